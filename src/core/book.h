@@ -1,0 +1,72 @@
+#pragma once
+
+// The book file: CP932 text holding numbered pages. A page is a heading line
+// holding "[#" + identifier + "]" followed by its body lines up to the next
+// line that holds "[#". Books are read as a stream, line by line, so a page of
+// a large book is found without holding the book in memory.
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brisca::core {
+
+// Identifiers are at most this many bytes.
+inline constexpr std::size_t kMaxPageIdBytes = 10;
+
+// Reads the next line (without LF and a CR before it) from a book. A byte
+// 0x1A ends the book. False at the end.
+bool ReadBookLine(std::istream& in, std::string& line);
+
+// What the page scan reports while it walks the book.
+struct PageScanSink {
+  // The page (re)starts: the heading line and its title (the text after its
+  // first "]"). Anything collected before is to be discarded.
+  std::function<void(std::string_view heading, std::string_view title)> onHeading;
+  // A body line of the page; `firstAfterHeading` is true for the line right
+  // after the heading line.
+  std::function<void(std::string_view line, bool firstAfterHeading)> onBodyLine;
+};
+
+// Runs the page scan for `pageId` over the lines of `in`. True when the page
+// was found.
+bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
+
+// The parts of a link line: a body line holding both "[" and "]".
+struct LinkLine {
+  std::string_view target;
+  std::string_view label;
+};
+// nullopt for a plain line.
+std::optional<LinkLine> SplitLinkLine(std::string_view line);
+
+// Returns the page's title and body lines, each followed by CR LF; empty when
+// the book has no such page. Shows the open-error message when the book cannot
+// be read.
+std::string ReadPageText(std::string_view pageId, const std::filesystem::path& book);
+
+enum class ReplaceResult {
+  Saved,           // the book now holds the new page
+  BookUnreadable,  // the book could not be opened; the open-error message was shown
+  WriteFailed,     // the new book could not be written; the book is unchanged
+};
+
+// Puts `pageText` (LF or CR LF line ends, ending in a line break) in place of
+// the page `pageId`, or appends it when the book has no such page. The new
+// book is written beside the old one, flushed, and renamed over it, so the book
+// file is at every instant either the old or the new book.
+ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& book,
+                          std::string_view pageText);
+
+// The next (up) or previous (down) identifier in shortlex order, keeping the
+// identifier's width: "9" up is "00", "0" down is "", "010" down is "009".
+// Down from the empty identifier gives the empty identifier.
+std::string StepPageId(std::string_view pageId, bool up);
+
+// The open-error message for a book that cannot be read.
+void ShowOpenError(const std::filesystem::path& book);
+
+}  // namespace brisca::core

@@ -1,0 +1,38 @@
+#pragma once
+
+// Pages and the book list as HTML. The bytes produced here are exactly what
+// the view shows: CP932, CR LF in the page file, no character-set declaration.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace brisca::core {
+
+inline constexpr std::string_view kDocumentStart = "<html><head><title></title></head>";
+inline constexpr std::string_view kBodyStart =
+    "<body bgcolor=\"#fffffa\" text=\"#000000\" link=\"#0000cc\" vlink=\"#0000cc\" "
+    "alink=\"#0000cc\">";
+inline constexpr std::string_view kBodyEnd = "</body>";
+inline constexpr std::string_view kDocumentEnd = "</html>";
+
+// The HTML fragment of one page at text size step `size`, without touching the
+// settings file. Shows the open-error message and returns an empty fragment
+// when the book cannot be read.
+std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size);
+
+// Reads the text size from the settings file, records `pageId` as the page on
+// screen (history/page) and renders the page.
+std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book);
+
+// Writes the page file: document start, body start, the body (LF becoming
+// CR LF), body end, document end. False when it could not be written.
+bool WritePageFile(std::string_view body);
+// The same into any file.
+bool WritePageFileTo(const std::filesystem::path& file, std::string_view body);
+
+// Writes the book list into the page file and records "top" as the page on
+// screen. False when it could not be written.
+bool WriteBookListPage();
+
+}  // namespace brisca::core

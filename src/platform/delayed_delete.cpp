@@ -1,0 +1,1 @@
+#include "platform/delayed_delete.h"

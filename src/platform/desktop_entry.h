@@ -1,0 +1,3 @@
+#pragma once
+
+// Owned by the installer work; filled in there.

@@ -1,0 +1,1 @@
+#include "platform/known_folders.h"

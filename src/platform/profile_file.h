@@ -1,0 +1,73 @@
+#pragma once
+
+// Private profile files (the settings file, the setup file) read and written
+// the way the Windows profile functions do it, on CP932 bytes: section and key
+// names compared without regard to ASCII letter case, names and values trimmed,
+// one pair of surrounding quotes removed on read, CR LF written, and every
+// other line of the file kept as it was. Each write replaces the file
+// atomically, so a crash never leaves half a settings file behind.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisca::platform {
+
+// The caller's buffer in the Windows functions; values are cut to size - 1.
+inline constexpr std::size_t kDefaultProfileBuffer = 270;
+
+// The value of `key` in `section`, cut to bufferSize - 1 bytes (never inside a
+// double-byte character); `def` with its trailing spaces removed when the file,
+// the section or the key is missing.
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
+                              std::string_view key, std::string_view def,
+                              std::size_t bufferSize = kDefaultProfileBuffer);
+
+// The value read as a decimal number (blanks, a sign, digits), as an unsigned
+// 32-bit number; `def` when the key is missing.
+std::uint32_t ReadProfileInt(const std::filesystem::path& file, std::string_view section,
+                             std::string_view key, std::int32_t def);
+
+// Writes `value` under `key`, creating file, section and key as needed; a
+// missing value (nullopt) deletes the key. False when the file could not be
+// written; the file is then unchanged.
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::optional<std::string_view> value);
+
+// Deletes a whole section with its keys.
+bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
+
+// All key names of a section in file order (first section of that name only).
+std::vector<std::string> ReadProfileKeys(const std::filesystem::path& file, std::string_view section);
+
+// Several reads and writes on one file with one read and one write. Reads see
+// earlier writes of the same batch; Commit() leaves the file exactly as the
+// same single writes would have left it.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(std::filesystem::path file);
+  ~ProfileBatch();
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                         std::size_t bufferSize = kDefaultProfileBuffer) const;
+  std::uint32_t ReadInt(std::string_view section, std::string_view key, std::int32_t def) const;
+  void WriteString(std::string_view section, std::string_view key,
+                   std::optional<std::string_view> value);
+  void DeleteSection(std::string_view section);
+
+  // Writes the file once if anything changed. False when it could not be
+  // written; the file is then unchanged.
+  bool Commit();
+
+ private:
+  struct Impl;
+  Impl* m_impl;
+};
+
+}  // namespace brisca::platform
