@@ -1,1 +1,287 @@
 #include "core/book.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "core/book_reader.h"
+#include "core/settings.h"
+#include "platform/cp932.h"
+#include "platform/message_port.h"
+
+namespace brisca::core {
+namespace {
+
+constexpr std::string_view kHeadingMarker = "[#";
+constexpr char kEndOfBook = 0x1A;
+constexpr std::string_view kTempSuffix = ".temp";
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+std::string HeadingFor(std::string_view pageId) {
+  std::string h;
+  h.reserve(pageId.size() + 3);
+  h.append(kHeadingMarker).append(pageId).push_back(']');
+  return h;
+}
+
+// A cheap byte test first: a line whose bytes do not hold the marker cannot
+// hold it on a character boundary either. Most lines end there.
+bool HasMarker(std::string_view line, std::string_view marker) {
+  return line.find(marker) != std::string_view::npos && platform::Contains(line, marker);
+}
+
+std::string_view TitleOf(std::string_view heading) {
+  const std::size_t close = platform::Find(heading, "]");
+  return close == platform::kNpos ? std::string_view{} : heading.substr(close + 1);
+}
+
+// Writes everything or reports failure; retries short writes and signals.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Collects output in a large buffer so the copy of a big book costs few
+// system calls; remembers the first failure.
+class BufferedOut {
+ public:
+  explicit BufferedOut(int fd) : m_fd(fd) { m_buffer.reserve(kWriteChunk + 4096); }
+  void Append(std::string_view bytes) {
+    if (bytes.size() >= kWriteChunk) {
+      Flush();
+      if (m_ok) m_ok = WriteAll(m_fd, bytes.data(), bytes.size());
+      return;
+    }
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kWriteChunk) Flush();
+  }
+  bool Flush() {
+    if (m_ok && !m_buffer.empty()) m_ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return m_ok;
+  }
+
+ private:
+  int m_fd;
+  std::string m_buffer;
+  bool m_ok = true;
+};
+
+// The zeros go after a minus sign, as printf's "%0*lld" puts them.
+std::string PadToWidth(std::int64_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(value < 0 ? 1 : 0, width - digits.size(), '0');
+  return digits;
+}
+
+}  // namespace
+
+bool ReadBookLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  const bool endedByNewline = !in.eof();
+  const std::size_t stop = line.find(kEndOfBook);
+  if (stop != std::string::npos) {
+    line.resize(stop);
+    in.setstate(std::ios::eofbit);
+    if (stop == 0) return false;
+    return true;
+  }
+  if (endedByNewline && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(book, ec)) return false;
+  in.open(book, std::ios::binary);
+  return in.is_open();
+}
+
+bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink) {
+  const std::string heading = HeadingFor(pageId);
+  BookReader reader(in);
+  std::string_view line;
+  bool found = false;
+  for (;;) {
+    if (!found) {
+      if (!reader.NextContaining(heading, line)) return false;
+      if (!platform::Contains(line, heading)) continue;
+    } else {
+      if (!reader.Next(line)) return true;
+      // The heading test comes first, so the same heading again restarts the page.
+      if (!HasMarker(line, heading)) {
+        if (HasMarker(line, kHeadingMarker)) return true;
+        if (sink.onBodyLine) sink.onBodyLine(line, false);
+        continue;
+      }
+    }
+    found = true;
+    if (sink.onHeading) sink.onHeading(line, TitleOf(line));
+    // The line right after a heading is never tested for the heading itself:
+    // any "[#" there ends the page at once.
+    if (!reader.Next(line)) return true;
+    if (HasMarker(line, kHeadingMarker)) return true;
+    if (sink.onBodyLine) sink.onBodyLine(line, true);
+  }
+}
+
+std::optional<LinkLine> SplitLinkLine(std::string_view line) {
+  const std::size_t open = platform::Find(line, "[");
+  if (open == platform::kNpos || platform::Find(line, "]") == platform::kNpos) return std::nullopt;
+  const std::size_t close = platform::Find(line, "]", open + 1);
+  if (close == platform::kNpos) return LinkLine{{}, line.substr(open + 1)};
+  return LinkLine{line.substr(open + 1, close - open - 1), line.substr(close + 1)};
+}
+
+void ShowOpenError(const std::filesystem::path& book) {
+  platform::ShowMessage(book.string() + "が見つかりません。", "オープンエラー",
+                        platform::MsgIcon::Warning);
+}
+
+std::string ReadPageText(std::string_view pageId, const std::filesystem::path& book) {
+  std::ifstream in;
+  if (!OpenBookForReading(book, in)) {
+    ShowOpenError(book);
+    return {};
+  }
+  std::string text;
+  PageScanSink sink;
+  sink.onHeading = [&text](std::string_view, std::string_view title) {
+    text.assign(title).append("\r\n");
+  };
+  sink.onBodyLine = [&text](std::string_view line, bool) { text.append(line).append("\r\n"); };
+  ScanPage(in, pageId, sink);
+  return text;
+}
+
+namespace {
+
+// The page text as it goes into the book: CR LF and LF both become CR LF.
+// A text that does not end in a line break gets one, so the line after the
+// page in the book is never glued onto the page's last line.
+std::string PageTextForFile(std::string_view pageText) {
+  std::string out;
+  out.reserve(pageText.size() + pageText.size() / 16 + 2);
+  for (std::size_t i = 0; i < pageText.size(); ++i) {
+    const char c = pageText[i];
+    if (c == '\r' && i + 1 < pageText.size() && pageText[i + 1] == '\n') continue;
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  if (!out.empty() && out.back() != '\n') out.append("\r\n");
+  return out;
+}
+
+// Makes the renamed book durable: the folder entry is flushed too.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Copies the book into `out`, putting `page` in place of the page's lines.
+// False when the book could not be read to its end.
+bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view page,
+                  BufferedOut& out) {
+  enum class State { Before, Inside, After };
+  State state = State::Before;
+  BookReader reader(in);
+  std::string_view line;
+  bool more = reader.Next(line);
+  while (more) {
+    // The heading test comes first for every line, so a second heading with
+    // the same identifier further down is replaced as well.
+    if (HasMarker(line, heading)) {
+      out.Append(page);
+      state = State::Inside;
+      more = reader.Next(line);
+      if (!more) break;
+      if (HasMarker(line, kHeadingMarker)) {
+        out.Append(line);
+        out.Append("\r\n");
+        state = State::After;
+      }
+    } else if (state != State::Inside) {
+      out.Append(line);
+      out.Append("\r\n");
+    } else if (HasMarker(line, kHeadingMarker)) {
+      out.Append(line);
+      out.Append("\r\n");
+      state = State::After;
+    }
+    more = reader.Next(line);
+  }
+  if (state == State::Before) out.Append(page);
+  return !reader.ReadError();
+}
+
+}  // namespace
+
+ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& book,
+                          std::string_view pageText) {
+  std::ifstream in;
+  if (!OpenBookForReading(book, in)) {
+    ShowOpenError(book);
+    return ReplaceResult::BookUnreadable;
+  }
+  struct stat bookStat {};
+  const bool haveStat = ::stat(book.c_str(), &bookStat) == 0;
+  const mode_t mode = haveStat ? (bookStat.st_mode & 07777) : 0644;
+
+  std::filesystem::path temp = book;
+  temp += kTempSuffix;
+  // A stale temporary file from an earlier crash is replaced, never trusted;
+  // creating afresh (rather than truncating) never writes through a link.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return ReplaceResult::WriteFailed;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return ReplaceResult::WriteFailed;
+
+  BufferedOut out(fd);
+  bool ok = CopyWithPage(in, HeadingFor(pageId), PageTextForFile(pageText), out);
+  ok = out.Flush() && ok;
+  // The new book keeps the old one's permissions (creation above honours the umask).
+  ok = ok && ::fchmod(fd, mode) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  // One atomic step: at every instant the book is either the old or the new one.
+  ok = ok && ::rename(temp.c_str(), book.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return ReplaceResult::WriteFailed;
+  }
+  SyncFolder(book.parent_path());
+  return ReplaceResult::Saved;
+}
+
+std::string StepPageId(std::string_view pageId, bool up) {
+  const std::size_t width = pageId.size();
+  if (up && pageId.find_first_not_of('9') == std::string_view::npos) {
+    return std::string(width + 1, '0');
+  }
+  // There is no page before the contents page; it stays where it is.
+  if (!up && width == 0) return {};
+  const std::int64_t value = StringToLong(pageId);
+  // Only digit strings far longer than an identifier reach the limits; they stay put.
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max();
+  if (value == kLimit || value == -kLimit) return std::string(pageId);
+  if (up) return PadToWidth(value + 1, width);
+  if (value == 0) return width == 1 ? std::string{} : std::string(width - 1, '9');
+  return PadToWidth(value - 1, width);
+}
+
+}  // namespace brisca::core

@@ -6,6 +6,7 @@
 // a large book is found without holding the book in memory.
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -20,6 +21,10 @@ inline constexpr std::size_t kMaxPageIdBytes = 10;
 // Reads the next line (without LF and a CR before it) from a book. A byte
 // 0x1A ends the book. False at the end.
 bool ReadBookLine(std::istream& in, std::string& line);
+
+// Opens a book for reading; false (nothing shown) when it is missing, a
+// folder or unreadable.
+bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in);
 
 // What the page scan reports while it walks the book.
 struct PageScanSink {

@@ -1,1 +1,106 @@
 #include "core/settings.h"
+
+#include <limits>
+
+#include "platform/cp932.h"
+#include "platform/profile_file.h"
+#include "platform/program_folder.h"
+#include "platform/registry_store.h"
+#include "platform/shell_open.h"
+
+namespace brisca::core {
+namespace {
+
+constexpr std::string_view kBookExtension = ".txt";
+
+}  // namespace
+
+std::filesystem::path GetModuleDir() { return platform::ProgramFolder(); }
+
+std::filesystem::path ModulePath(std::string_view relative) {
+  // Callers may still spell a relative path the Windows way.
+  std::string rel(relative);
+  for (char& c : rel) {
+    if (c == '\\') c = '/';
+  }
+  return GetModuleDir() / rel;
+}
+
+std::filesystem::path SettingsPath() { return ModulePath(kSettingsFile); }
+std::filesystem::path PageFilePath() { return ModulePath(kPageFile); }
+
+std::optional<std::filesystem::path> BookPathForName(std::string_view cp932Name) {
+  if (cp932Name.empty() || cp932Name == "." || cp932Name == "..") return std::nullopt;
+  const platform::Conversion name = platform::Cp932ToUtf8(cp932Name);
+  if (!name.ok) return std::nullopt;
+  // A name is one file name: no folder separators and no NUL.
+  if (name.text.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return std::nullopt;
+  }
+  return ModulePath(kDataFolder) / (name.text + std::string(kBookExtension));
+}
+
+std::optional<std::string> BookNameForPath(const std::filesystem::path& book) {
+  std::string fileName = book.filename().string();
+  if (fileName.size() > kBookExtension.size() &&
+      fileName.compare(fileName.size() - kBookExtension.size(), kBookExtension.size(),
+                       kBookExtension) == 0) {
+    fileName.resize(fileName.size() - kBookExtension.size());
+  }
+  platform::Conversion name = platform::Utf8ToCp932(fileName);
+  if (!name.ok) return std::nullopt;
+  return std::move(name.text);
+}
+
+std::filesystem::path ResolveSettingsFile(const std::filesystem::path& file) {
+  if (file.is_absolute() || file.native().find(":\\") != std::string::npos) return file;
+  return ModulePath(file.native());
+}
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view def, std::size_t bufferSize) {
+  return platform::ReadProfileString(ResolveSettingsFile(file), section, key, def, bufferSize);
+}
+
+std::uint32_t ReadIniInt(const std::filesystem::path& file, std::string_view section,
+                         std::string_view key, std::int32_t def) {
+  return platform::ReadProfileInt(ResolveSettingsFile(file), section, key, def);
+}
+
+bool WriteIniString(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view value) {
+  return platform::WriteProfileString(ResolveSettingsFile(file), section, key, value);
+}
+
+bool WriteIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::int64_t value) {
+  return WriteIniString(file, section, key, IntToString(value));
+}
+
+bool WriteRegDword(std::string_view keyPath, std::string_view valueName, std::uint32_t value) {
+  return platform::RegWriteDword(platform::RegRoot::LocalMachine, keyPath, valueName, value);
+}
+
+bool OpenWithShell(const std::string& item) { return platform::OpenWithShell(item); }
+
+std::string IntToString(std::int64_t value) { return std::to_string(value); }
+
+std::int64_t StringToLong(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value > (kMax - digit) / 10) {
+      value = kMax;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace brisca::core

@@ -77,5 +77,9 @@ bool OpenWithShell(const std::string& item);
 
 // Decimal text of the number ("-1", "0", "42").
 std::string IntToString(std::int64_t value);
+// The number at the start of a text, read as strtol reads it: leading ASCII
+// white space, a sign, digits up to the first other byte; no digits give 0.
+// Saturates at the limits of the type instead of overflowing.
+std::int64_t StringToLong(std::string_view text);
 
 }  // namespace brisca::core

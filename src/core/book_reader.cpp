@@ -1,0 +1,97 @@
+#include "core/book_reader.h"
+
+#include <cstring>
+
+namespace brisca::core {
+namespace {
+
+constexpr char kEndOfBook = 0x1A;
+
+}  // namespace
+
+BookReader::BookReader(std::istream& in, std::size_t chunkBytes)
+    : m_in(in), m_buffer(chunkBytes < 16 ? 16 : chunkBytes) {}
+
+bool BookReader::Refill() {
+  if (m_atEnd) return false;
+  if (m_begin > 0) {
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+  }
+  // A line longer than the buffer makes it grow; lines have no length limit.
+  if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
+  m_in.read(m_buffer.data() + m_end, static_cast<std::streamsize>(m_buffer.size() - m_end));
+  const auto got = static_cast<std::size_t>(m_in.gcount());
+  if (m_in.bad()) m_readError = true;
+  if (got == 0) {
+    m_atEnd = true;
+    return false;
+  }
+  const char* fresh = m_buffer.data() + m_end;
+  if (const void* stop = std::memchr(fresh, kEndOfBook, got)) {
+    m_end += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
+    m_atEnd = true;
+  } else {
+    m_end += got;
+  }
+  return true;
+}
+
+std::string_view BookReader::TakeLine(std::size_t begin, std::size_t newline) {
+  std::size_t end = newline;
+  if (end > begin && m_buffer[end - 1] == '\r') --end;
+  return {m_buffer.data() + begin, end - begin};
+}
+
+bool BookReader::Next(std::string_view& line) {
+  for (;;) {
+    const char* base = m_buffer.data();
+    if (m_begin < m_end) {
+      if (const void* nl = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
+        const auto pos = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+        line = TakeLine(m_begin, pos);
+        m_begin = pos + 1;
+        return true;
+      }
+    }
+    if (Refill()) continue;
+    if (m_begin < m_end) {
+      // The last line has no line end; a CR in it stays, as only CR LF is a line end.
+      line = {base + m_begin, m_end - m_begin};
+      m_begin = m_end;
+      return true;
+    }
+    return false;
+  }
+}
+
+bool BookReader::NextContaining(std::string_view marker, std::string_view& line) {
+  if (marker.empty()) return Next(line);
+  for (;;) {
+    const char* base = m_buffer.data();
+    if (m_begin < m_end) {
+      const void* hit =
+          memmem(base + m_begin, m_end - m_begin, marker.data(), marker.size());
+      if (hit != nullptr) {
+        const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        const void* before = memrchr(base + m_begin, '\n', pos - m_begin);
+        if (before != nullptr) {
+          m_begin = static_cast<std::size_t>(static_cast<const char*>(before) - base) + 1;
+        }
+        return Next(line);
+      }
+      // Complete lines without the marker are done with; a marker never spans
+      // a line end, so only the unfinished last line needs to be kept.
+      if (const void* last = memrchr(base + m_begin, '\n', m_end - m_begin)) {
+        m_begin = static_cast<std::size_t>(static_cast<const char*>(last) - base) + 1;
+      }
+    }
+    if (!Refill()) {
+      m_begin = m_end;
+      return false;
+    }
+  }
+}
+
+}  // namespace brisca::core
