@@ -34,7 +34,9 @@ std::uint32_t ReadProfileInt(const std::filesystem::path& file, std::string_view
 
 // Writes `value` under `key`, creating file, section and key as needed; a
 // missing value (nullopt) deletes the key. False when the file could not be
-// written; the file is then unchanged.
+// written, or when the section, key or value would not read back as given (a
+// line break anywhere, ']' in the section name, '=' or a leading '[' or ';'
+// in the key name); the file is then unchanged.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::optional<std::string_view> value);
 
@@ -42,7 +44,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
 bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
 
 // All key names of a section in file order (first section of that name only).
-std::vector<std::string> ReadProfileKeys(const std::filesystem::path& file, std::string_view section);
+std::vector<std::string> ReadProfileKeys(const std::filesystem::path& file,
+                                         std::string_view section);
 
 // Several reads and writes on one file with one read and one write. Reads see
 // earlier writes of the same batch; Commit() leaves the file exactly as the
@@ -60,9 +63,13 @@ class ProfileBatch {
   void WriteString(std::string_view section, std::string_view key,
                    std::optional<std::string_view> value);
   void DeleteSection(std::string_view section);
+  // All key names of a section in file order, as ReadProfileKeys.
+  std::vector<std::string> ReadKeys(std::string_view section) const;
 
   // Writes the file once if anything changed. False when it could not be
-  // written; the file is then unchanged.
+  // written (the file is then unchanged) or when a write of the batch was
+  // refused because its section, key or value would not read back as given
+  // (a line break, a ']' in a section name, a '=' in a key name).
   bool Commit();
 
  private:
