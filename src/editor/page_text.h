@@ -1,0 +1,44 @@
+#pragma once
+
+// The editor's view of a page's text, free of any widget: how the text read
+// from a book splits into title and body, and the text handed back to the
+// book on update. All texts here are CP932 bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brisca::editor {
+
+// Space, tab, CR, LF, vertical tab and form feed. A full-width space is a
+// character of the text, not white space.
+bool IsSingleByteSpace(char c);
+
+// The text without leading (TrimLeft) or trailing (TrimRight) single-byte white
+// space. TrimRight walks the text by CP932 characters.
+std::string_view TrimLeft(std::string_view text);
+std::string_view TrimRight(std::string_view text);
+
+struct PageFields {
+  std::string title;
+  std::string body;
+};
+
+// Splits a page's text (title CR LF, then each body line followed by CR LF)
+// into what the title and body fields show: the title loses its leading white
+// space, the body its trailing white space. Without a CR LF the whole text is
+// the body and the title is empty.
+PageFields SplitPageText(std::string_view text);
+
+// The page as the book receives it: LF, the heading "[#" + id + "]" + title,
+// LF, the body (CR LF inside it as the field gives them), LF.
+std::string BuildPageText(std::string_view pageId, std::string_view title, std::string_view body);
+
+// A number read the way the C library's atoi reads it: leading white space,
+// an optional sign, then decimal digits up to the first other character; no
+// digits give 0. Values beyond the 64-bit range stop at its ends. nullopt
+// for an empty text.
+std::optional<std::int64_t> ParsePageNumber(std::string_view text);
+
+}  // namespace brisca::editor
