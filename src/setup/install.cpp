@@ -1,0 +1,175 @@
+#include "setup/install.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/cp932.h"
+#include "platform/desktop_entry.h"
+#include "platform/known_folders.h"
+#include "platform/message_port.h"
+#include "platform/registry_store.h"
+#include "platform/shell_open.h"
+#include "setup/folders.h"
+
+namespace brisca::setup {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgIcon;
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Copies through a temporary file renamed over the destination: a running
+// program can be replaced that way, and a link planted under the name is
+// replaced instead of followed.
+std::error_code CopyReplacing(const fs::path& source, const fs::path& destination) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  const fs::path temporary =
+      destination.string() + ".setup-" + std::to_string(static_cast<long>(::getpid()));
+  fs::remove(temporary, ec);
+  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec)) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return ec;
+  }
+  // A read-only source must not leave a read-only copy behind.
+  fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::add, ec);
+  fs::rename(temporary, destination, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+  }
+  return ec;
+}
+
+std::string IconPath(const SetupContext& ctx) {
+  return ctx.iconName.empty() ? std::string() : ctx.installFolder + ctx.iconName;
+}
+
+void WriteShortcut(const SetupContext& ctx, const std::string& file, const std::string& name,
+                   const std::string& target, const std::string& arguments) {
+  platform::DesktopEntry entry;
+  entry.name = name;
+  entry.comment = name;
+  entry.target = target;
+  entry.arguments = platform::SplitArguments(arguments);
+  entry.workDir = ctx.installFolder;
+  entry.icon = IconPath(ctx);
+  platform::WriteDesktopEntry(file, entry);
+}
+
+}  // namespace
+
+bool CopyInstallEntry(const SetupContext& ctx, const InstallEntry& entry) {
+  if (!entry.ok) return false;
+  std::error_code ec;
+  // The Windows and system folders exist on every Windows machine; here they
+  // are ordinary folders that may not exist yet.
+  if (entry.baseKind != EntryBase::Install) fs::create_directories(entry.base, ec);
+  for (auto slash = entry.destination.find('/', entry.base.size()); slash != std::string::npos;
+       slash = entry.destination.find('/', slash + 1)) {
+    if (!CreateFolderLevel(entry.destination.substr(0, slash + 1))) return false;
+  }
+  const auto error = CopyReplacing(ctx.setupFolder + entry.source, entry.destination);
+  if (!error) return true;
+  if (error == std::errc::text_file_busy) {
+    platform::ShowMessage(entry.destination + " は他で使用中のため上書きできません。", "",
+                          MsgIcon::Error);
+  } else {
+    platform::ShowMessage(entry.source + " のコピーに失敗しました。", "", MsgIcon::Error);
+  }
+  return false;
+}
+
+std::string ShortcutFolder(ShortcutKind kind) {
+  switch (kind) {
+    case ShortcutKind::Programs:
+      return platform::ApplicationsFolder().string() + "/";
+    case ShortcutKind::Desktop:
+      return platform::DesktopFolder().string() + "/";
+    case ShortcutKind::Startup:
+      return platform::AutostartFolder().string() + "/";
+  }
+  return {};
+}
+
+void UpdateShortcuts(const SetupContext& ctx, ShortcutKind kind, bool remove) {
+  if (!IsPlainFileName(ctx.title)) return;
+  const std::string folder = ShortcutFolder(kind);
+  std::error_code ec;
+  if (kind == ShortcutKind::Programs && ctx.groupCount > 0) {
+    const std::string group = folder + ctx.title + "/";
+    if (remove) {
+      // Only the files directly inside, as the group holds nothing else; a
+      // link to another folder is removed as a link.
+      for (const auto& item : fs::directory_iterator(group, ec)) {
+        if (!item.is_directory(ec) || item.is_symlink(ec)) fs::remove(item.path(), ec);
+      }
+      fs::remove(group, ec);
+      return;
+    }
+    fs::create_directories(folder, ec);
+    if (!CreateFolderLevel(group)) return;
+    for (int i = 1; i <= ctx.groupCount; ++i) {
+      const GroupEntry entry = ReadGroupEntry(ctx, i);
+      if (!entry.ok) continue;
+      WriteShortcut(ctx, group + entry.name + ".desktop", entry.name, entry.target,
+                    entry.arguments);
+    }
+    return;
+  }
+  const std::string file = folder + ctx.title + ".desktop";
+  if (remove) {
+    fs::remove(file, ec);
+    return;
+  }
+  const InstallEntry program = ResolveInstallEntry(ctx, 1);
+  if (!program.ok) return;
+  fs::create_directories(folder, ec);
+  WriteShortcut(ctx, file, ctx.title, program.destination, program.arguments);
+}
+
+void WriteUninstallEntry(const SetupContext& ctx) {
+  const auto command =
+      platform::Utf8ToCp932("\"" + ctx.installFolder + ctx.ownFileName + "\" /r");
+  if (!command.ok) return;
+  const auto key = ctx.UninstallKey();
+  if (!platform::RegCreateKey(platform::RegRoot::LocalMachine, key)) return;
+  platform::RegWriteString(platform::RegRoot::LocalMachine, key, "DisplayName", ctx.titleCp932);
+  platform::RegWriteString(platform::RegRoot::LocalMachine, key, "UninstallString", command.text);
+}
+
+int CopyStepCount(const SetupContext& ctx) { return ctx.installCount + 4; }
+
+void RunCopyStep(const SetupContext& ctx, int step) {
+  if (step == 0) {
+    CreateFolderPath(ctx.installFolder);
+  } else if (step <= ctx.installCount + 2) {
+    CopyInstallEntry(ctx, ResolveInstallEntry(ctx, step - 2));
+  } else if (step == ctx.installCount + 3) {
+    if (ctx.startupChoice) UpdateShortcuts(ctx, ShortcutKind::Startup, false);
+    if (ctx.programsChoice) UpdateShortcuts(ctx, ShortcutKind::Programs, false);
+    if (ctx.desktopChoice) UpdateShortcuts(ctx, ShortcutKind::Desktop, false);
+    WriteUninstallEntry(ctx);
+  }
+}
+
+void FinishInstall(const SetupContext& ctx) {
+  const InstallEntry program = ResolveInstallEntry(ctx, 1);
+  if (program.ok) platform::StartDetached(program.destination, {}, ctx.installFolder);
+  std::string open;
+  if (ReadSetupValue(ctx, "Install", "Open", open) && !open.empty()) {
+    std::replace(open.begin(), open.end(), '\\', '/');
+    platform::OpenWithShell(ctx.installFolder + open);
+  }
+}
+
+}  // namespace brisca::setup
