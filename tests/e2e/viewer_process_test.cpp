@@ -1,0 +1,207 @@
+// The real viewer program, started from a temporary program folder the way it
+// is installed: the binary with its data folder beside it. These tests look
+// only at what a user or another program can see from outside: the page file,
+// the settings file, the exit status and the output.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/profile_file.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace brisca::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only a guard against a hung program: every wait ends as soon as its
+// condition holds.
+constexpr auto kGiveUpAfter = std::chrono::seconds(60);
+constexpr auto kPollEvery = std::chrono::milliseconds(20);
+constexpr int kSecondInstanceStatus = 1;
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+  return true;
+}
+
+std::string Cp932(std::string_view utf8) { return platform::Utf8ToCp932(utf8).text; }
+
+// One started viewer. It is killed and reaped when the object goes, so a
+// failing test never leaves a program running.
+class ViewerProcess {
+ public:
+  // Starts `program` with its standard output and error going to the files
+  // `outFile` and `errFile`, on the offscreen platform, in `workDir`.
+  ViewerProcess(const fs::path& program, const fs::path& workDir, const fs::path& outFile,
+                const fs::path& errFile) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      if (entry.starts_with("QT_QPA_PLATFORM=")) continue;
+      env.emplace_back(entry);
+    }
+    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+
+    m_pid = fork();
+    if (m_pid == 0) {
+      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+          chdir(workDir.c_str()) != 0) {
+        _exit(127);
+      }
+      execve(path.c_str(), argv, envp.data());
+      _exit(127);
+    }
+  }
+  ~ViewerProcess() {
+    if (m_pid > 0 && !m_status) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  ViewerProcess(const ViewerProcess&) = delete;
+  ViewerProcess& operator=(const ViewerProcess&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  bool Running() {
+    Poll();
+    return !m_status.has_value();
+  }
+  // The raw wait status once the program has ended by itself.
+  std::optional<int> WaitForExit() {
+    WaitUntil([this] { return !Running(); });
+    return m_status;
+  }
+
+ private:
+  void Poll() {
+    if (m_pid <= 0 || m_status) return;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+  }
+
+  pid_t m_pid = -1;
+  std::optional<int> m_status;
+};
+
+class ViewerProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path built = StageDir() / "brisca";
+    if (!fs::exists(built)) GTEST_SKIP() << "the viewer is not built: " << built;
+    // A runtime folder as the desktop gives it: private to the user.
+    fs::permissions(m_temp.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(built, m_temp.programDir() / "brisca");
+    for (const auto& file : fs::directory_iterator(SourceDir() / "tests/e2e/data/stale_data")) {
+      fs::copy_file(file.path(), m_temp.dataDir() / file.path().filename());
+    }
+  }
+
+  std::unique_ptr<ViewerProcess> Start(std::string_view logName) {
+    const fs::path logs = m_temp.path();
+    return std::make_unique<ViewerProcess>(m_temp.programDir() / "brisca", logs,
+                                           logs / (std::string(logName) + ".out"),
+                                           logs / (std::string(logName) + ".err"));
+  }
+
+  fs::path Settings() const { return m_temp.dataDir() / "brisca.ini"; }
+  fs::path PageFile() const { return m_temp.dataDir() / "temp.htm"; }
+  std::string History(std::string_view key) const {
+    return platform::ReadProfileString(Settings(), "history", key, "(absent)");
+  }
+
+  // The viewer has come up: the book list is in the page file, the page on
+  // screen is recorded as the book list and the history has been cleared.
+  bool StartedUp() const {
+    return ReadFile(PageFile()).ends_with("</html>") && History("page") == "top" &&
+           History("now") == "0" && History("10") == "not";
+  }
+
+  TempDir m_temp;
+};
+
+TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
+  auto viewer = Start("viewer");
+  ASSERT_TRUE(viewer->Started());
+  ASSERT_TRUE(WaitUntil([&] { return StartedUp() || !viewer->Running(); }))
+      << "the viewer did not come up";
+  ASSERT_TRUE(viewer->Running()) << ReadFile(m_temp.path() / "viewer.err");
+
+  // Every registered book is listed under its number at the stored text size.
+  EXPECT_EQ(ReadFile(PageFile()), ReadFile(SourceDir() / "tests/e2e/data/book_list.htm"));
+
+  // The last run's history is gone: the start entry (the book list) alone.
+  EXPECT_EQ(History("page"), "top");
+  EXPECT_EQ(History("now"), "0");
+  EXPECT_EQ(History("0"), "");
+  for (int slot = 1; slot <= 10; ++slot) {
+    EXPECT_EQ(History(std::to_string(slot)), "not") << "slot " << slot;
+  }
+  // What the user chose is kept.
+  EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "0", ""), "2");
+  EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "1", ""), Cp932("ミルテ"));
+  EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "2", ""), "Guide");
+  EXPECT_EQ(platform::ReadProfileString(Settings(), "system", "size", ""), "2");
+  // The book itself is only read.
+  EXPECT_EQ(ReadFile(m_temp.dataDir() / "Guide.txt"),
+            ReadFile(SourceDir() / "tests/e2e/data/stale_data/Guide.txt"));
+}
+
+TEST_F(ViewerProcessTest, SecondStartExitsSilentlyAndLeavesTheFirstRunning) {
+  auto first = Start("first");
+  ASSERT_TRUE(first->Started());
+  // The first one holds its instance lock in the runtime folder once it is up.
+  const fs::path runtime = m_temp.path() / "run";
+  ASSERT_TRUE(WaitUntil([&] {
+    return (StartedUp() && !fs::is_empty(runtime)) || !first->Running();
+  })) << "the first viewer did not come up";
+  ASSERT_TRUE(first->Running()) << ReadFile(m_temp.path() / "first.err");
+  const std::string settingsBefore = ReadFile(Settings());
+  const std::string pageBefore = ReadFile(PageFile());
+
+  auto second = Start("second");
+  ASSERT_TRUE(second->Started());
+  const std::optional<int> status = second->WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "the second viewer kept running";
+  ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), kSecondInstanceStatus);
+  EXPECT_EQ(ReadFile(m_temp.path() / "second.out"), "");
+  EXPECT_EQ(ReadFile(m_temp.path() / "second.err"), "");
+
+  // The first one is as it was: still running, its page and settings untouched.
+  EXPECT_TRUE(first->Running());
+  EXPECT_EQ(ReadFile(Settings()), settingsBefore);
+  EXPECT_EQ(ReadFile(PageFile()), pageBefore);
+}
+
+}  // namespace
+}  // namespace brisca::test
