@@ -71,8 +71,7 @@ bool BookReader::NextContaining(std::string_view marker, std::string_view& line)
   for (;;) {
     const char* base = m_buffer.data();
     if (m_begin < m_end) {
-      const void* hit =
-          memmem(base + m_begin, m_end - m_begin, marker.data(), marker.size());
+      const void* hit = memmem(base + m_begin, m_end - m_begin, marker.data(), marker.size());
       if (hit != nullptr) {
         const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
         const void* before = memrchr(base + m_begin, '\n', pos - m_begin);

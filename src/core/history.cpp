@@ -27,8 +27,8 @@ bool NeighbourHolds(std::string_view endText, int offset) {
   const platform::ProfileBatch settings(SettingsPath());
   const std::string now = settings.ReadString(kSectionHistory, kKeyNow, "0", kEntryBuffer);
   if (now == endText) return false;
-  const std::string slot = settings.ReadString(
-      kSectionHistory, SlotKey(StringToLong(now) + offset), kFreeSlot, kEntryBuffer);
+  const std::string slot = settings.ReadString(kSectionHistory, SlotKey(StringToLong(now) + offset),
+                                               kFreeSlot, kEntryBuffer);
   return slot != kFreeSlot;
 }
 
@@ -94,8 +94,7 @@ HistoryTarget ReadHistoryStep(HistoryMode direction) {
   const platform::ProfileBatch settings(SettingsPath());
   const std::int64_t now = ReadPosition(settings);
   const std::int64_t slot = direction == HistoryMode::Forward ? now - 1 : now + 1;
-  return ParseHistoryEntry(
-      settings.ReadString(kSectionHistory, SlotKey(slot), "", kEntryBuffer));
+  return ParseHistoryEntry(settings.ReadString(kSectionHistory, SlotKey(slot), "", kEntryBuffer));
 }
 
 }  // namespace brisca::core

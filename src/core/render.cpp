@@ -104,8 +104,11 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
   };
   ScanPage(in, pageId, sink);
   if (html.empty()) {
-    html.assign("\n").append(bodyFont).append("\n<br>").append(NoDataNotice()).append(
-        "\n<font>\n<br>");
+    html.assign("\n")
+        .append(bodyFont)
+        .append("\n<br>")
+        .append(NoDataNotice())
+        .append("\n<font>\n<br>");
   }
   return html;
 }

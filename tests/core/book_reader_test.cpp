@@ -1,0 +1,80 @@
+#include "core/book_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/book.h"
+
+namespace brisca::core {
+namespace {
+
+std::vector<std::string> LinesOf(std::string_view bytes, std::size_t chunk) {
+  std::istringstream in{std::string(bytes)};
+  BookReader reader(in, chunk);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  return lines;
+}
+
+struct LineCase {
+  std::string_view bytes;
+  std::vector<std::string> lines;
+};
+
+const LineCase kLineCases[] = {
+    {"", {}},
+    {"a\r\nb\r\n", {"a", "b"}},
+    {"a\nb", {"a", "b"}},
+    {"\r\n\r\n", {"", ""}},
+    // Only the CR right before LF belongs to the line end.
+    {"a\rb\r\r\nc\r", {"a\rb\r", "c\r"}},
+    // 0x1A ends the book, also in the middle of a line.
+    {"one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+    {"one\r\n\x1A\r\nthree", {"one"}},
+    {"a line that is longer than any chunk used below, by far\r\nshort\r\n",
+     {"a line that is longer than any chunk used below, by far", "short"}},
+    {"\x81\x5B\r\n\x83\x5C\n", {"\x81\x5B", "\x83\x5C"}},
+};
+
+TEST(BookReader, SplitsLinesAsTheBookRulesSayWhateverTheChunkSize) {
+  for (const auto& c : kLineCases) {
+    for (std::size_t chunk : {16, 17, 64, 4096}) {
+      EXPECT_EQ(LinesOf(c.bytes, chunk), c.lines) << c.bytes << " chunk " << chunk;
+    }
+  }
+}
+
+TEST(BookReader, ReadBookLineAgreesWithTheChunkedReader) {
+  for (const auto& c : kLineCases) {
+    std::istringstream in{std::string(c.bytes)};
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadBookLine(in, line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+}
+
+TEST(BookReader, NextContainingSkipsToTheWholeLineHoldingTheMarker) {
+  std::string book;
+  for (int i = 0; i < 40; ++i) book += "filler line " + std::to_string(i) + "\r\n";
+  book += "before [#7] after\r\nnext\r\ntail [#7]";
+  for (std::size_t chunk : {16, 23, 4096}) {
+    std::istringstream in(book);
+    BookReader reader(in, chunk);
+    std::string_view line;
+    ASSERT_TRUE(reader.NextContaining("[#7]", line)) << chunk;
+    EXPECT_EQ(line, "before [#7] after");
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "next");
+    ASSERT_TRUE(reader.NextContaining("[#7]", line));
+    EXPECT_EQ(line, "tail [#7]");
+    EXPECT_FALSE(reader.NextContaining("[#7]", line));
+  }
+}
+
+}  // namespace
+}  // namespace brisca::core

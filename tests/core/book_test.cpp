@@ -1,0 +1,264 @@
+#include "core/book.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/message_port.h"
+#include "support/temp_dir.h"
+#include "test_text.h"
+
+namespace brisca::core {
+namespace {
+
+using test::ReadFile;
+using test::Sj;
+using test::TempDir;
+
+// The fixture holds trail bytes 0x5B, 0x5C and 0x5D in headings, titles, plain
+// and link lines, and a line whose bytes (but not characters) hold "[#1]".
+TEST(ReadPageText, TrailBytesAreNeverMarkers) {
+  const auto book = test::CoreFixture("book/trail_bytes.txt");
+  EXPECT_EQ(ReadPageText("", book), Sj("目次ソ\r\n[1]データ表\r\nゾーンの説明ー\r\n"));
+  EXPECT_EQ(ReadPageText("1", book),
+            Sj("表ソ能ゾ従\r\n  インデント\r\n　全角で始まる\r\n  [2]ゾーン\r\nゼ#2]ではない\r\n"));
+  // The last line has no line end and is still a line.
+  EXPECT_EQ(ReadPageText("2", book), Sj("ゾーン\r\n本文ー\r\n"));
+  EXPECT_EQ(ReadPageText("3", book), "");
+}
+
+struct ScanCase {
+  std::string_view book;
+  std::string_view id;
+  std::string_view text;  // what ReadPageText returns
+};
+
+const ScanCase kScanCases[] = {
+    {"[#1]one\r\na\r\n[#11]eleven\r\nb\r\n", "1", "one\r\na\r\n"},
+    {"[#1]one\r\na\r\n[#11]eleven\r\nb\r\n", "11", "eleven\r\nb\r\n"},
+    {"[#01]x\r\n", "1", ""},
+    {"Intro [#3]Access\r\nbus\r\n", "3", "Access\r\nbus\r\n"},
+    {"a]b[#3]c\r\n", "3", "b[#3]c\r\n"},
+    // "[#" alone ends the page.
+    {"[#1]t\r\nbody\r\nsee [# here\r\nlost\r\n", "1", "t\r\nbody\r\n"},
+    // The same heading again restarts the page, except right after the heading.
+    {"[#1]first\r\na\r\n[#1]second\r\nb\r\n", "1", "second\r\nb\r\n"},
+    {"[#1]first\r\n[#1]second\r\nb\r\n", "1", "first\r\n"},
+    // A page with the same identifier behind another page is never reached.
+    {"[#1]first\r\na\r\n[#2]two\r\n[#1]later\r\nb\r\n", "1", "first\r\na\r\n"},
+    {"[#]contents\r\n[1]go\r\n[#1]one\r\n", "", "contents\r\n[1]go\r\n"},
+    {"[#5]last", "5", "last\r\n"},
+    {"", "1", ""},
+    // Lines are taken as they are: no trimming, a lone CR stays.
+    {"[#1]t\n  lead\ttab \r\nmid\rcr\n", "1", "t\r\n  lead\ttab \r\nmid\rcr\r\n"},
+    {"[#1]t\r\nkept\r\n\x1A[#1]gone\r\n", "1", "t\r\nkept\r\n"},
+};
+
+TEST(ReadPageText, FollowsThePageScan) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  for (const auto& c : kScanCases) {
+    dir.WriteFile(book, c.book);
+    EXPECT_EQ(ReadPageText(c.id, book), c.text) << c.book << " id " << c.id;
+  }
+}
+
+TEST(ReadPageText, MissingBookShowsTheOpenError) {
+  TempDir dir;
+  platform::RecordingUiPort ui;
+  for (const auto& book : {dir.path() / "missing.txt", dir.path()}) {
+    ui.messages.clear();
+    EXPECT_EQ(ReadPageText("1", book), "");
+    ASSERT_EQ(ui.messages.size(), 1u) << book;
+    EXPECT_EQ(ui.messages[0].text, book.string() + "が見つかりません。");
+    EXPECT_EQ(ui.messages[0].caption, "オープンエラー");
+    EXPECT_EQ(ui.messages[0].icon, platform::MsgIcon::Warning);
+  }
+}
+
+struct LinkCase {
+  std::string_view line;
+  bool isLink;
+  std::string_view target;
+  std::string_view label;
+};
+
+const LinkCase kLinkCases[] = {
+    {"[5]Hotels", true, "5", "Hotels"},
+    {"See [5]Hotels", true, "5", "Hotels"},
+    {"[a]b]c", true, "a", "b]c"},
+    {"x]y[5", true, "", "5"},
+    {"[]", true, "", ""},
+    {"plain text", false, "", ""},
+    {"only [ open", false, "", ""},
+    {"\x83\x66\x81\x5B\x83\x5E", false, "", ""},       // データ
+    {"\x83\x5D\x81\x5B\x83\x93", false, "", ""},       // ゾーン: raw 0x5D and 0x5B
+    {"\x83\x5D[12]\x95\x5C", true, "12", "\x95\x5C"},  // ゾ[12]表
+    {"[\x83\x5D]\x83\x5D", true, "\x83\x5D", "\x83\x5D"},
+};
+
+TEST(SplitLinkLine, SplitsAtTheFirstBracketsOnCharacterBoundaries) {
+  for (const auto& c : kLinkCases) {
+    const auto link = SplitLinkLine(c.line);
+    ASSERT_EQ(link.has_value(), c.isLink) << c.line;
+    if (!link) continue;
+    EXPECT_EQ(link->target, c.target) << c.line;
+    EXPECT_EQ(link->label, c.label) << c.line;
+  }
+}
+
+struct ReplaceCase {
+  std::string_view name;
+  std::string_view book;
+  std::string_view id;
+  std::string_view page;
+  std::string_view result;
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"append", "[#1]A\r\na\r\n", "2", "\n[#2]B\nb\n", "[#1]A\r\na\r\n\r\n[#2]B\r\nb\r\n"},
+    {"replace middle", "[#1]A\r\na\r\n[#2]B\r\nold1\r\nold2\r\n[#3]C\r\nc\r\n", "2",
+     "\n[#2]New\r\nn1\r\nn2\n", "[#1]A\r\na\r\n\r\n[#2]New\r\nn1\r\nn2\r\n[#3]C\r\nc\r\n"},
+    {"each save adds an empty line", "[#1]A\r\n\r\n[#2]B\r\nb\r\n", "2", "\n[#2]B\r\nb\n",
+     "[#1]A\r\n\r\n\r\n[#2]B\r\nb\r\n"},
+    {"last line without line end", "[#1]A\nlast", "2", "\n[#2]B\n",
+     "[#1]A\r\nlast\r\n\r\n[#2]B\r\n"},
+    {"replace last page without line end", "[#1]A\r\n[#2]B\r\nold", "2", "\n[#2]C\n",
+     "[#1]A\r\n\r\n[#2]C\r\n"},
+    {"second heading with the same id", "[#1]A\r\na\r\n[#2]B\r\n[#1]again\r\nz\r\n", "1",
+     "\n[#1]N\n", "\r\n[#1]N\r\n[#2]B\r\n\r\n[#1]N\r\n"},
+    {"heading right after heading", "[#1]A\r\n[#2]B\r\nb\r\n", "1", "\n[#1]N\n",
+     "\r\n[#1]N\r\n[#2]B\r\nb\r\n"},
+    {"empty book", "", "", "\n[#]Top\n", "\r\n[#]Top\r\n"},
+    {"page text without a final line break", "[#1]A\r\n[#2]B\r\n", "1", "\n[#1]N",
+     "\r\n[#1]N\r\n[#2]B\r\n"},
+    // Every other line is copied byte for byte, whatever the bytes are.
+    {"other lines untouched", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\n[#1]A\r\n", "1",
+     "\n[#1]N\n", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\r\n\r\n[#1]N\r\n"},
+    {"trail bytes in the page", "[#1]A\r\n[#2]\x83\x5D\r\n\x83\x5C\r\n", "2",
+     "\n[#2]\x95\x5C\n[1]\x83\x5D\n", "[#1]A\r\n\r\n[#2]\x95\x5C\r\n[1]\x83\x5D\r\n"},
+};
+
+TEST(ReplacePage, PutsThePageTextInPlaceOrAppendsIt) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  for (const auto& c : kReplaceCases) {
+    dir.WriteFile(book, c.book);
+    EXPECT_EQ(ReplacePage(c.id, book, c.page), ReplaceResult::Saved) << c.name;
+    EXPECT_EQ(ReadFile(book), c.result) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.txt.temp")) << c.name;
+  }
+}
+
+TEST(ReplacePage, WrittenPageReadsBack) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  std::filesystem::copy_file(test::CoreFixture("book/trail_bytes.txt"), book);
+  const std::string page = Sj("\n[#1]ソ表\r\n[2]ゾーン\r\nデータ\n");
+  ASSERT_EQ(ReplacePage("1", book, page), ReplaceResult::Saved);
+  EXPECT_EQ(ReadPageText("1", book), Sj("ソ表\r\n[2]ゾーン\r\nデータ\r\n"));
+  EXPECT_EQ(ReadPageText("2", book), Sj("ゾーン\r\n本文ー\r\n"));
+  EXPECT_EQ(ReadPageText("", book), Sj("目次ソ\r\n[1]データ表\r\nゾーンの説明ー\r\n\r\n"));
+}
+
+TEST(ReplacePage, StaleTemporaryFileIsOverwritten) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  dir.WriteFile(book, "[#1]A\r\n");
+  dir.WriteFile(dir.path() / "b.txt.temp", "left by a crash, much longer than the new book\r\n");
+  ASSERT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::Saved);
+  EXPECT_EQ(ReadFile(book), "\r\n[#1]B\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.txt.temp"));
+}
+
+TEST(ReplacePage, KeepsTheBookPermissions) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  dir.WriteFile(book, "[#1]A\r\n");
+  ASSERT_EQ(::chmod(book.c_str(), 0640), 0);
+  ASSERT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::Saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(book.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ReplacePage, FailureLeavesTheBookUnchangedAndSaysSo) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  dir.WriteFile(book, "[#1]A\r\nkeep me\r\n");
+  // A folder where the temporary file must go cannot be replaced by a file.
+  std::filesystem::create_directory(dir.path() / "b.txt.temp");
+  EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::WriteFailed);
+  EXPECT_EQ(ReadFile(book), "[#1]A\r\nkeep me\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "b.txt.temp"));
+}
+
+TEST(ReplacePage, MissingBookShowsTheOpenErrorAndCreatesNothing) {
+  TempDir dir;
+  platform::RecordingUiPort ui;
+  const auto book = dir.path() / "missing.txt";
+  EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::BookUnreadable);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "オープンエラー");
+  EXPECT_FALSE(std::filesystem::exists(book));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt.temp"));
+}
+
+struct StepCase {
+  std::string_view id;
+  bool up;
+  std::string_view expected;
+};
+
+constexpr StepCase kSteps[] = {
+    {"", true, "0"},
+    {"0", false, ""},
+    {"9", true, "00"},
+    {"00", false, "9"},
+    {"099", true, "100"},
+    {"100", false, "099"},
+    {"12a", true, "013"},
+    {"009", true, "010"},
+    {"010", false, "009"},
+    {"10", false, "09"},
+    {"5", false, "4"},
+    {"000", false, "99"},
+    {"", false, ""},
+    // Ten digits go beyond 32 bits and still step exactly.
+    {"2147483647", true, "2147483648"},
+    {"2147483648", false, "2147483647"},
+    {"4294967295", true, "4294967296"},
+    {"9999999998", true, "9999999999"},
+    {"9999999999", true, "00000000000"},
+    {"0000000000", false, "999999999"},
+    {"0000000001", false, "0000000000"},
+    {"0999999999", true, "1000000000"},
+};
+
+TEST(StepPageId, FollowsShortlexOrder) {
+  for (const auto& c : kSteps) {
+    EXPECT_EQ(StepPageId(c.id, c.up), c.expected) << c.id << (c.up ? " up" : " down");
+  }
+}
+
+TEST(StepPageId, UpAndDownWalkEveryShortIdentifierInOrder) {
+  // "", "0" ... "9", "00" ... "99", "000" ... "999" in page order.
+  std::vector<std::string> order{""};
+  for (int width = 1; width <= 3; ++width) {
+    int count = 1;
+    for (int i = 0; i < width; ++i) count *= 10;
+    for (int v = 0; v < count; ++v) {
+      std::string s = std::to_string(v);
+      order.push_back(std::string(static_cast<std::size_t>(width) - s.size(), '0') + s);
+    }
+  }
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    ASSERT_EQ(StepPageId(order[i], true), order[i + 1]) << order[i];
+    ASSERT_EQ(StepPageId(order[i + 1], false), order[i]) << order[i + 1];
+  }
+}
+
+}  // namespace
+}  // namespace brisca::core
