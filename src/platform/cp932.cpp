@@ -28,6 +28,22 @@ std::size_t FindLast(std::string_view text, std::string_view marker) {
   return last;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  std::size_t i = 0;
+  while (i < a.size()) {
+    if (CharLength(a, i) == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      i += 2;
+    } else {
+      if (fold(a[i]) != fold(b[i])) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 std::string_view CutAtBoundary(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   std::size_t pos = 0;
@@ -100,6 +116,8 @@ Conversion Cp932ToUtf8(std::string_view cp932) {
   return Convert(cp932, "UTF-8", "CP932", "\xEF\xBF\xBD", true);
 }
 
-Conversion Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8", "?", false); }
+Conversion Utf8ToCp932(std::string_view utf8) {
+  return Convert(utf8, "CP932", "UTF-8", "?", false);
+}
 
 }  // namespace brisca::platform

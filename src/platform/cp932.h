@@ -31,6 +31,11 @@ inline bool Contains(std::string_view text, std::string_view marker) {
   return Find(text, marker) != kNpos;
 }
 
+// Compares two names as Windows compares section, key and registry names:
+// ASCII letters in any case, a double-byte character only as the same two
+// bytes (its second byte may look like a letter: ア 83 41, ヂ 83 61).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // The longest prefix of at most `maxBytes` bytes that does not end in the
 // middle of a double-byte character.
 std::string_view CutAtBoundary(std::string_view text, std::size_t maxBytes);

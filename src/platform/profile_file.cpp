@@ -66,26 +66,6 @@ Parsed ParseLine(std::string_view line) {
   return result;
 }
 
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// ASCII letters match in any case; a double-byte character matches only the
-// same two bytes, since its second byte may look like a letter (ア 83 41 and
-// ヂ 83 61 are different characters).
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  while (i < a.size()) {
-    if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      i += 2;
-    } else {
-      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-      ++i;
-    }
-  }
-  return true;
-}
-
 std::string_view StripQuotes(std::string_view value) {
   if (value.size() >= 2 && value.front() == value.back() &&
       (value.front() == '"' || value.front() == '\'')) {
@@ -176,7 +156,7 @@ struct ProfileBatch::Impl {
   std::size_t FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Parsed p = ParseLine(lines[i].text);
-      if (p.kind == LineKind::Section && SameName(p.name, section)) return i;
+      if (p.kind == LineKind::Section && EqualsIgnoringAsciiCase(p.name, section)) return i;
     }
     return kNpos;
   }
@@ -190,7 +170,7 @@ struct ProfileBatch::Impl {
       const Parsed p = ParseLine(lines[i].text);
       if (p.kind == LineKind::Section) break;
       if (p.kind != LineKind::Key) continue;
-      if (SameName(p.name, key)) return i;
+      if (EqualsIgnoringAsciiCase(p.name, key)) return i;
       if (lastKey != nullptr) *lastKey = i;
     }
     return kNpos;
@@ -285,7 +265,7 @@ struct ProfileBatch::Impl {
       if (p.kind == LineKind::Section) break;
       if (p.kind != LineKind::Key) continue;
       bool seen = false;
-      for (const auto& k : keys) seen = seen || SameName(k, p.name);
+      for (const auto& k : keys) seen = seen || EqualsIgnoringAsciiCase(k, p.name);
       if (!seen) keys.emplace_back(p.name);
     }
     return keys;
