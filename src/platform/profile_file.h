@@ -43,7 +43,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
 // Deletes a whole section with its keys.
 bool DeleteProfileSection(const std::filesystem::path& file, std::string_view section);
 
-// All key names of a section in file order (first section of that name only).
+// All key names of a section in file order (first section of that name only),
+// each name once, spelled as on its first line.
 std::vector<std::string> ReadProfileKeys(const std::filesystem::path& file,
                                          std::string_view section);
 
