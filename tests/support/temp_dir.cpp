@@ -68,12 +68,12 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 std::filesystem::path StageDir() {
   const char* dir = std::getenv("BRISCA_STAGE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::current_path().parent_path();
+  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(BRISCA_STAGE_DIR_DEFAULT);
 }
 
 std::filesystem::path SourceDir() {
   const char* dir = std::getenv("BRISCA_SOURCE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(".");
+  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(BRISCA_SOURCE_DIR_DEFAULT);
 }
 
 }  // namespace brisca::test
