@@ -1,0 +1,171 @@
+// From a key press in the page view to the next page shown and painted, on
+// generated books of 1 MB and 10 MB, against PageToHtml alone for the same
+// pages. The pages stepped between stand at the end of the book, so every
+// rendering scans the whole book; what the viewer adds on top of that is the
+// key table, the page file, loading it into the view, the reading history and
+// the repaint.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/render.h"
+#include "platform/cp932.h"
+#include "platform/program_folder.h"
+#include "ratio_report.h"
+#include "viewer/menu_view.h"
+#include "viewer/tavolo_doc.h"
+#include "viewer/tavolo_view.h"
+
+namespace brisca::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+// A program folder of its own (with HOME and the runtime folder inside it), so
+// that the settings file, the page file and the registry written while the
+// benchmark runs are never the user's.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "brisca-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    m_root = pattern;
+    fs::create_directories(Data());
+    fs::create_directories(m_root / "home");
+    fs::create_directories(m_root / "run");
+    fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("HOME", (m_root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_root / "home/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_root / "home/.local/share").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
+    setenv("BRISCA_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
+    platform::SetProgramFolderForTesting(m_root / "prog");
+  }
+  ~BenchFolder() {
+    platform::SetProgramFolderForTesting({});
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+  }
+  fs::path Data() const { return m_root / "prog/data"; }
+
+ private:
+  fs::path m_root;
+};
+
+BenchFolder* g_folder = nullptr;
+
+// A guide book of at least `bytes` bytes: a contents page and numbered pages
+// of about 500 bytes each with Japanese text (trail bytes 0x5B and 0x5D
+// included), markup and links. Returns the identifier of its last page.
+std::string WriteBook(const fs::path& file, std::size_t bytes) {
+  const auto cp932 = [](std::string_view utf8) { return platform::Utf8ToCp932(utf8).text; };
+  const std::string title = cp932("駅と周辺のご案内 ");
+  const std::string lines[] = {
+      cp932("改札を出て左へ進むと、バスターミナルとタクシー乗り場があります。"),
+      cp932("　<b>データ</b>センター前の停留所から循環バスが十五分おきに出ています。"),
+      cp932("<font color=red>ソフトクリーム</font>の店は日曜日が定休日です。"),
+      cp932("地図は観光案内所（ホテル・ミルテの一階）でもらえます。"),
+  };
+  const std::string next = cp932("次のページへ");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "[#]" << cp932("目次") << "\r\n[0]" << cp932("はじめに") << "\r\n";
+  std::size_t written = 0;
+  int page = 0;
+  for (; written < bytes; ++page) {
+    std::string text = "[#" + std::to_string(page) + "]" + title + std::to_string(page) + "\r\n";
+    for (const auto& line : lines) text += line + "\r\n";
+    text += "[" + std::to_string(page + 1) + "]" + next + "\r\n\r\n";
+    out << text;
+    written += text.size();
+  }
+  return std::to_string(page - 1);
+}
+
+struct GeneratedBook {
+  fs::path path;
+  std::string last;      // the last page
+  std::string previous;  // the page before it, of the same width
+};
+
+const GeneratedBook& Book(int megabytes) {
+  static GeneratedBook books[2];
+  GeneratedBook& book = books[megabytes == 1 ? 0 : 1];
+  if (book.path.empty()) {
+    book.path = g_folder->Data() / ("bench" + std::to_string(megabytes) + ".txt");
+    book.last = WriteBook(book.path, static_cast<std::size_t>(megabytes) * kMegabyte);
+    book.previous = std::to_string(std::stoi(book.last) - 1);
+  }
+  return book;
+}
+
+void BM_PageToHtml(benchmark::State& state) {
+  const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
+  bool forward = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(core::PageToHtml(forward ? book.last : book.previous, book.path));
+    forward = !forward;
+  }
+}
+BENCHMARK(BM_PageToHtml)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The viewer's two panes as the main window holds them.
+struct Viewer {
+  CTavoloDoc doc;
+  QSplitter splitter{Qt::Vertical};
+  CMenuView* bar = new CMenuView(doc, &splitter);
+  CTavoloView* view = new CTavoloView(doc, &splitter);
+
+  Viewer() {
+    splitter.resize(640, 480);
+    splitter.setSizes({40, 440});
+    bar->OnInitialUpdate();
+    view->OnInitialUpdate();
+    splitter.show();
+    QTest::qWaitForWindowExposed(&splitter);
+  }
+};
+
+void BM_KeyToPage(benchmark::State& state) {
+  const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
+  Viewer viewer;
+  viewer.doc.OpenBook(book.path, book.previous);
+  QApplication::processEvents();
+  bool forward = true;
+  for (auto _ : state) {
+    // Keypad minus steps to the next page, keypad asterisk back again.
+    QTest::keyClick(viewer.view, forward ? Qt::Key_Minus : Qt::Key_Asterisk, Qt::KeypadModifier);
+    // The repaint of the view that the new page asks for.
+    QApplication::processEvents();
+    if (viewer.doc.m_strPageId != (forward ? book.last : book.previous)) {
+      state.SkipWithError("the key did not show the expected page");
+      return;
+    }
+    forward = !forward;
+  }
+}
+BENCHMARK(BM_KeyToPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brisca::bench
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  brisca::bench::BenchFolder folder;
+  brisca::bench::g_folder = &folder;
+  QApplication app(argc, argv);
+  return brisca::bench::RunWithRatios(
+      argc, argv,
+      {{"BM_KeyToPage/1", "BM_PageToHtml/1", 1.3}, {"BM_KeyToPage/10", "BM_PageToHtml/10", 1.3}});
+}
