@@ -1,0 +1,426 @@
+#include "cli/commands.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "cli/book_check.h"
+#include "core/book.h"
+#include "core/book_reader.h"
+#include "core/render.h"
+#include "platform/cp932.h"
+#include "platform/profile_file.h"
+
+namespace brisca::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "brisca-book";
+// Enough of the start of a file to tell a book from binary data.
+constexpr std::size_t kSniffBytes = 64 * 1024;
+constexpr int kMaxTextSize = 100;
+
+constexpr std::string_view kHelp = R"(Usage: brisca-book [--encoding utf-8|cp932] COMMAND ...
+
+Reads and changes guide books (CP932 text files of numbered pages) and
+settings files without a display.
+
+Commands:
+  pages BOOK                   every page heading in file order: id TAB title
+  show BOOK ID [--size N]      the HTML fragment the viewer shows for the page
+                               (text size step N, default 0; settings untouched)
+  read BOOK ID                 the page's title line, then its body lines
+  write BOOK ID                replaces (or appends) the page with standard
+                               input: a title line, then the body lines
+  step ID up|down              the next or previous page identifier
+  check BOOK                   links to missing pages, headings never shown,
+                               pages no link reaches from the contents page
+  ini get FILE SECTION KEY [DEFAULT]
+  ini getint FILE SECTION KEY [DEFAULT]
+  ini set FILE SECTION KEY VALUE
+                               read or write a settings file as the viewer does
+
+The contents page has the empty identifier: write it as "".
+Text is read and written as UTF-8; with --encoding cp932 standard input and
+output carry the exact CP932 bytes of the files (page text with CR LF).
+Arguments are UTF-8.
+
+Exit status: 0 done; 1 check found something, or the command failed;
+2 wrong command line or bad input.
+)";
+
+struct Context {
+  Context(std::istream& input, std::ostream& output, std::ostream& errors)
+      : in(input), out(output), err(errors) {}
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool cp932 = false;
+  std::optional<int> size;
+  std::vector<std::string> words;
+};
+
+int Fail(Context& ctx, int status, std::string_view message) {
+  ctx.err << kProgram << ": " << message << '\n';
+  return status;
+}
+
+// Text from the book or settings file, as the user asked to see it.
+void Emit(Context& ctx, std::string_view cp932, bool lineEndsToLf = false) {
+  if (ctx.cp932) {
+    ctx.out << cp932;
+    return;
+  }
+  std::string text = platform::Cp932ToUtf8(cp932).text;
+  if (lineEndsToLf) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      lf.push_back(text[i]);
+    }
+    text.swap(lf);
+  }
+  ctx.out << text;
+}
+
+// An argument (UTF-8) as the CP932 bytes the files hold.
+std::optional<std::string> ArgToCp932(Context& ctx, std::string_view what, const std::string& arg) {
+  platform::Conversion c = platform::Utf8ToCp932(arg);
+  if (!c.ok) {
+    Fail(ctx, kExitUsage,
+         std::string(what) + " \"" + arg + "\" holds characters CP932 cannot hold");
+    return std::nullopt;
+  }
+  return std::move(c.text);
+}
+
+std::optional<std::string> PageIdArg(Context& ctx, const std::string& arg) {
+  auto id = ArgToCp932(ctx, "identifier", arg);
+  if (!id) return std::nullopt;
+  if (id->size() > core::kMaxPageIdBytes) {
+    Fail(ctx, kExitUsage,
+         "identifier \"" + arg + "\" is longer than " + std::to_string(core::kMaxPageIdBytes) +
+             " bytes");
+    return std::nullopt;
+  }
+  return id;
+}
+
+// A book must be a readable file of text; the message names what is wrong.
+bool CheckBookFile(Context& ctx, const fs::path& book) {
+  const std::string name = book.string();
+  std::error_code ec;
+  const auto status = fs::status(book, ec);
+  if (!fs::exists(status)) {
+    Fail(ctx, kExitFindings, name + ": no such file");
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    Fail(ctx, kExitFindings, name + ": is a folder, not a book");
+    return false;
+  }
+  std::ifstream in(book, std::ios::binary);
+  if (!in) {
+    Fail(ctx, kExitFindings, name + ": cannot be read");
+    return false;
+  }
+  std::string head(kSniffBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (in.bad()) {
+    Fail(ctx, kExitFindings, name + ": cannot be read");
+    return false;
+  }
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  // CP932 text never holds a NUL byte; binary data nearly always does.
+  if (head.find('\0') != std::string::npos) {
+    Fail(ctx, kExitFindings, name + ": holds binary data, not a book");
+    return false;
+  }
+  return true;
+}
+
+bool WantWords(Context& ctx, std::size_t least, std::size_t most, std::string_view usage) {
+  const std::size_t n = ctx.words.size();
+  if (n >= least && n <= most) return true;
+  Fail(ctx, kExitUsage, "usage: brisca-book " + std::string(usage));
+  return false;
+}
+
+int Pages(Context& ctx) {
+  if (!WantWords(ctx, 2, 2, "pages BOOK")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  std::ifstream in;
+  if (!core::OpenBookForReading(book, in))
+    return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+  core::BookReader reader(in);
+  std::string_view line;
+  while (reader.NextContaining("[#", line)) {
+    const std::size_t close = platform::Find(line, "]");
+    const std::string_view title = close == platform::kNpos ? "" : line.substr(close + 1);
+    for (const auto& id : HeadingIds(line)) {
+      std::string row = id;
+      row.push_back('\t');
+      row.append(title);
+      row.push_back('\n');
+      Emit(ctx, row);
+    }
+  }
+  return kExitOk;
+}
+
+int Show(Context& ctx) {
+  if (!WantWords(ctx, 3, 3, "show BOOK ID [--size N]")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  const auto id = PageIdArg(ctx, ctx.words[2]);
+  if (!id) return kExitUsage;
+  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  Emit(ctx, core::RenderPage(*id, book, ctx.size.value_or(0)));
+  return kExitOk;
+}
+
+int Read(Context& ctx) {
+  if (!WantWords(ctx, 3, 3, "read BOOK ID")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  const auto id = PageIdArg(ctx, ctx.words[2]);
+  if (!id) return kExitUsage;
+  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  Emit(ctx, core::ReadPageText(*id, book), true);
+  return kExitOk;
+}
+
+// The page record the page editor hands over: an empty line, the heading, the
+// body lines. A line of the body holding "[#" would end the page early and
+// leave the rest outside it, so such input is refused.
+int Write(Context& ctx) {
+  if (!WantWords(ctx, 3, 3, "write BOOK ID")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  const auto id = PageIdArg(ctx, ctx.words[2]);
+  if (!id) return kExitUsage;
+  if (id->find_first_of("]\r\n") != std::string::npos) {
+    return Fail(ctx, kExitUsage, "identifier \"" + ctx.words[2] + "\" cannot stand in a heading");
+  }
+  if (!CheckBookFile(ctx, book)) return kExitFindings;
+
+  std::string input{std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>()};
+  if (input.empty()) return Fail(ctx, kExitUsage, "no page text on standard input");
+  if (!ctx.cp932) {
+    platform::Conversion c = platform::Utf8ToCp932(input);
+    if (!c.ok) {
+      return Fail(ctx, kExitUsage,
+                  "standard input holds text CP932 cannot hold (at byte " +
+                      std::to_string(c.firstBad) + "); the book is unchanged");
+    }
+    input = std::move(c.text);
+  }
+  // Lines of the input, with CR LF or LF ends.
+  std::vector<std::string_view> lines;
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (platform::Contains(lines[i], "[#")) {
+      return Fail(ctx, kExitUsage,
+                  "line " + std::to_string(i + 1) +
+                      " of the page holds \"[#\", which would end the page; the book is unchanged");
+    }
+  }
+  std::string page = "\n[#" + *id + "]";
+  page.append(lines[0]).push_back('\n');
+  for (std::size_t i = 1; i < lines.size(); ++i) page.append(lines[i]).push_back('\n');
+
+  switch (core::ReplacePage(*id, book, page)) {
+    case core::ReplaceResult::Saved:
+      return kExitOk;
+    case core::ReplaceResult::BookUnreadable:
+      return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+    case core::ReplaceResult::WriteFailed:
+      break;
+  }
+  return Fail(ctx, kExitFindings,
+              book.string() + ": the page could not be saved; the book is unchanged");
+}
+
+int Step(Context& ctx) {
+  if (!WantWords(ctx, 3, 3, "step ID up|down")) return kExitUsage;
+  const auto id = PageIdArg(ctx, ctx.words[1]);
+  if (!id) return kExitUsage;
+  const std::string& way = ctx.words[2];
+  if (way != "up" && way != "down") {
+    return Fail(ctx, kExitUsage, "step goes \"up\" or \"down\", not \"" + way + "\"");
+  }
+  Emit(ctx, core::StepPageId(*id, way == "up") + "\n");
+  return kExitOk;
+}
+
+std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).text; }
+
+int Check(Context& ctx) {
+  if (!WantWords(ctx, 2, 2, "check BOOK")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  std::ifstream in;
+  if (!core::OpenBookForReading(book, in))
+    return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+  const auto findings = CheckBook(in);
+  for (const auto& f : findings) {
+    const std::string where = "line " + std::to_string(f.line) + ": ";
+    switch (f.kind) {
+      case Finding::Kind::MissingTarget:
+        ctx.out << where << "link [" << Shown(f.pageId)
+                << "] names a page the book does not have\n";
+        break;
+      case Finding::Kind::HiddenHeading:
+        ctx.out << where << "heading [#" << Shown(f.pageId) << "] is never shown (page [#"
+                << Shown(f.pageId) << "] starts at line " << f.otherLine << ")\n";
+        break;
+      case Finding::Kind::Unreached:
+        ctx.out << where << "page [#" << Shown(f.pageId)
+                << "] is not reached by any link from the contents page\n";
+        break;
+      case Finding::Kind::NoContents:
+        ctx.out << "the book has no contents page [#]\n";
+        break;
+    }
+  }
+  return findings.empty() ? kExitOk : kExitFindings;
+}
+
+std::optional<std::int32_t> ParseInt(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc{} || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+int Ini(Context& ctx) {
+  const std::string usage =
+      "ini get|getint FILE SECTION KEY [DEFAULT] | ini set FILE SECTION KEY VALUE";
+  if (ctx.words.size() < 2) return Fail(ctx, kExitUsage, "usage: brisca-book " + usage);
+  const std::string& action = ctx.words[1];
+  const bool set = action == "set";
+  if (action != "get" && action != "getint" && !set) {
+    return Fail(ctx, kExitUsage, "ini knows get, getint and set, not \"" + action + "\"");
+  }
+  if (!WantWords(ctx, set ? 6 : 5, 6, usage)) return kExitUsage;
+  const fs::path file = ctx.words[2];
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return Fail(ctx, kExitFindings, file.string() + ": is a folder");
+  const auto section = ArgToCp932(ctx, "section", ctx.words[3]);
+  const auto key = section ? ArgToCp932(ctx, "key", ctx.words[4]) : std::nullopt;
+  if (!key) return kExitUsage;
+  const std::string last = ctx.words.size() == 6 ? ctx.words[5] : std::string();
+
+  if (action == "getint") {
+    std::int32_t def = 0;
+    if (ctx.words.size() == 6) {
+      const auto parsed = ParseInt(last);
+      if (!parsed) return Fail(ctx, kExitUsage, "default \"" + last + "\" is not a whole number");
+      def = *parsed;
+    }
+    // The engine answers as Windows does, with an unsigned number; the viewer
+    // takes it as a signed one, and so does this output.
+    const auto value =
+        static_cast<std::int32_t>(platform::ReadProfileInt(file, *section, *key, def));
+    ctx.out << value << '\n';
+    return kExitOk;
+  }
+  const auto value = ArgToCp932(ctx, "value", last);
+  if (!value) return kExitUsage;
+  if (set) {
+    if (!platform::WriteProfileString(file, *section, *key, *value)) {
+      return Fail(ctx, kExitFindings, file.string() + ": could not be written; it is unchanged");
+    }
+    return kExitOk;
+  }
+  Emit(ctx, platform::ReadProfileString(file, *section, *key, *value) + "\n");
+  return kExitOk;
+}
+
+// Takes the options out of the arguments; the rest are the command's words.
+std::optional<int> ParseOptions(Context& ctx, const std::vector<std::string>& args) {
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+      ctx.words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      ctx.out << kHelp;
+      return kExitOk;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    if (name != "--encoding" && name != "--size") {
+      return Fail(ctx, kExitUsage, "unknown option \"" + arg + "\" (see brisca-book --help)");
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) return Fail(ctx, kExitUsage, name + " needs a value");
+      value = args[++i];
+    }
+    if (name == "--encoding") {
+      if (*value == "cp932" || *value == "CP932") {
+        ctx.cp932 = true;
+      } else if (*value == "utf-8" || *value == "UTF-8" || *value == "utf8") {
+        ctx.cp932 = false;
+      } else {
+        return Fail(ctx, kExitUsage, "encoding is utf-8 or cp932, not \"" + *value + "\"");
+      }
+    } else {
+      const auto size = ParseInt(*value);
+      if (!size || *size < 0 || *size > kMaxTextSize) {
+        return Fail(ctx, kExitUsage,
+                    "--size takes a text size step from 0 to " + std::to_string(kMaxTextSize) +
+                        ", not \"" + *value + "\"");
+      }
+      ctx.size = *size;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunBriscaBook(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+  Context ctx{in, out, err};
+  if (const auto done = ParseOptions(ctx, args)) return *done;
+  if (ctx.words.empty()) {
+    return Fail(ctx, kExitUsage, "no command given (see brisca-book --help)");
+  }
+  const std::string& command = ctx.words[0];
+  if (ctx.size && command != "show") {
+    return Fail(ctx, kExitUsage, "--size belongs to show only");
+  }
+  if (command == "pages") return Pages(ctx);
+  if (command == "show") return Show(ctx);
+  if (command == "read") return Read(ctx);
+  if (command == "write") return Write(ctx);
+  if (command == "step") return Step(ctx);
+  if (command == "check") return Check(ctx);
+  if (command == "ini") return Ini(ctx);
+  return Fail(ctx, kExitUsage, "unknown command \"" + command + "\" (see brisca-book --help)");
+}
+
+}  // namespace brisca::cli
