@@ -11,12 +11,12 @@
 namespace brisca::platform {
 
 struct DesktopEntry {
-  std::string name;                   // Name=
-  std::filesystem::path target;       // the program, first word of Exec=
-  std::vector<std::string> arguments; // the rest of Exec=, one word each
-  std::filesystem::path workDir;      // Path=, empty for none
-  std::string comment;                // Comment=, empty for none
-  std::filesystem::path icon;         // Icon=, empty for none
+  std::string name;                    // Name=
+  std::filesystem::path target;        // the program, first word of Exec=
+  std::vector<std::string> arguments;  // the rest of Exec=, one word each
+  std::filesystem::path workDir;       // Path=, empty for none
+  std::string comment;                 // Comment=, empty for none
+  std::filesystem::path icon;          // Icon=, empty for none
 };
 
 // Splits an argument text the way a Windows command line is split: words

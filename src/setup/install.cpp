@@ -30,7 +30,8 @@ bool IsPlainFileName(const std::string& name) {
 // replaced instead of followed.
 std::error_code CopyReplacing(const fs::path& source, const fs::path& destination) {
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!fs::is_regular_file(source, ec))
+    return std::make_error_code(std::errc::no_such_file_or_directory);
   const fs::path temporary =
       destination.string() + ".setup-" + std::to_string(static_cast<long>(::getpid()));
   fs::remove(temporary, ec);
@@ -40,8 +41,8 @@ std::error_code CopyReplacing(const fs::path& source, const fs::path& destinatio
     return ec;
   }
   // A read-only source must not leave a read-only copy behind.
-  fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::add, ec);
+  fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                  ec);
   fs::rename(temporary, destination, ec);
   if (ec) {
     std::error_code ignored;
@@ -138,8 +139,7 @@ void UpdateShortcuts(const SetupContext& ctx, ShortcutKind kind, bool remove) {
 }
 
 void WriteUninstallEntry(const SetupContext& ctx) {
-  const auto command =
-      platform::Utf8ToCp932("\"" + ctx.installFolder + ctx.ownFileName + "\" /r");
+  const auto command = platform::Utf8ToCp932("\"" + ctx.installFolder + ctx.ownFileName + "\" /r");
   if (!command.ok) return;
   const auto key = ctx.UninstallKey();
   if (!platform::RegCreateKey(platform::RegRoot::LocalMachine, key)) return;

@@ -106,9 +106,9 @@ bool StaysInside(std::string_view relative) {
 }
 
 void ShowOutsideRefusal(std::string_view name) {
-  platform::ShowMessage(std::string(name) +
-                            " - 「..」や「/」で始まる名前はフォルダの外を指すため使用できません。",
-                        "", MsgIcon::Error);
+  platform::ShowMessage(
+      std::string(name) + " - 「..」や「/」で始まる名前はフォルダの外を指すため使用できません。",
+      "", MsgIcon::Error);
 }
 
 bool ReadSetupFile(SetupContext& ctx) {
@@ -163,9 +163,8 @@ bool ReadSetupFile(SetupContext& ctx) {
   }
   ctx.groupCount = 0;
   for (;;) {
-    const auto value = platform::ReadProfileString(file, "Group",
-                                                   std::to_string(ctx.groupCount + 1), "",
-                                                   kEntryBuffer);
+    const auto value = platform::ReadProfileString(
+        file, "Group", std::to_string(ctx.groupCount + 1), "", kEntryBuffer);
     if (value.empty() || !platform::Contains(value, ",")) break;
     ++ctx.groupCount;
   }

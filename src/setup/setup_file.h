@@ -78,13 +78,13 @@ bool ReadSetupValue(const SetupContext& ctx, std::string_view section, std::stri
 enum class EntryBase { Install, Windows, System };
 
 struct InstallEntry {
-  bool ok = false;            // false: missing, or refused with a message
-  std::string source;         // relative to the setup folder
-  std::string destination;    // full path of the copy
-  std::string base;           // the folder the destination lies under, "/" at the end
+  bool ok = false;          // false: missing, or refused with a message
+  std::string source;       // relative to the setup folder
+  std::string destination;  // full path of the copy
+  std::string base;         // the folder the destination lies under, "/" at the end
   EntryBase baseKind = EntryBase::Install;
-  std::string arguments;      // text after a second comma, for shortcuts
-  bool deletable = true;      // false for system-folder destinations
+  std::string arguments;  // text after a second comma, for shortcuts
+  bool deletable = true;  // false for system-folder destinations
 };
 
 // Entry -1 is the program itself, 0 the setup file, 1 ... N the Install keys.

@@ -152,12 +152,11 @@ bool DeleteIfPresent(const std::string& path) {
 bool DeleteFolderTree(const SetupContext& ctx, const std::string& folder) {
   std::error_code ec;
   const auto status = fs::symlink_status(folder.substr(0, folder.size() - 1), ec);
-  if (!fs::exists(status)) return true;
   if (IsProtectedFolder(folder) || fs::is_symlink(status)) {
-    platform::ShowMessage(folder + " - このフォルダは削除の対象にできません。", "",
-                          MsgIcon::Error);
+    platform::ShowMessage(folder + " - このフォルダは削除の対象にできません。", "", MsgIcon::Error);
     return false;
   }
+  if (!fs::exists(status)) return true;
   return WalkFolder(ctx, folder);
 }
 
@@ -169,8 +168,8 @@ bool RunUninstall(const SetupContext& ctx) {
     const InstallEntry entry = ResolveInstallEntry(ctx, n);
     if (!entry.ok || !entry.deletable) continue;
     if (!LiesInside(entry.destination, entry.base)) {
-      platform::ShowMessage(entry.destination + " - インストール先の外にあるため削除しません。",
-                            "", MsgIcon::Error);
+      platform::ShowMessage(entry.destination + " - インストール先の外にあるため削除しません。", "",
+                            MsgIcon::Error);
       result = false;
       continue;
     }

@@ -1,0 +1,59 @@
+#include "platform/delayed_delete.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace brisca::platform {
+namespace {
+
+struct RenameCase {
+  const char* fixture;  // under tests/setup/data/wininit, or "" for no file
+  bool added;
+  std::string expected;
+};
+
+TEST(AppendRenameEntry, KeepsEarlierLinesAndEndsTheFileWithTheSection) {
+  const RenameCase cases[] = {
+      {"no_section.INI", true, "[boot]\r\nshell=explorer.exe\r\n[Rename]\r\nNUL=/tmp/s/setup\r\n"},
+      {"two_lines.INI", true,
+       "[boot]\r\nshell=explorer.exe\r\n[Rename]\r\nNUL=C:\\OLD1.EXE\r\nNUL=C:\\OLD2.EXE\r\n"
+       "NUL=/tmp/s/setup\r\n"},
+      {"end_mark.INI", true, "[Rename]\r\nNUL=C:\\OLD1.EXE\r\nNUL=/tmp/s/setup\r\n"},
+      {"", false, ""}};
+  for (const auto& c : cases) {
+    brisca::test::TempDir tmp;
+    const auto file = tmp.path() / "WININIT.INI";
+    if (*c.fixture != '\0') {
+      tmp.WriteFile(file, brisca::test::ReadFile(brisca::test::SourceDir() /
+                                                 "tests/setup/data/wininit" / c.fixture));
+    }
+    EXPECT_EQ(AppendRenameEntry(file, "/tmp/s/setup"), c.added) << c.fixture;
+    EXPECT_EQ(brisca::test::ReadFile(file), c.expected) << c.fixture;
+    EXPECT_EQ(std::filesystem::exists(file), c.added) << c.fixture;
+  }
+}
+
+TEST(AppendRenameEntry, LeavesAFullSectionAlone) {
+  brisca::test::TempDir tmp;
+  const auto file = tmp.path() / "WININIT.INI";
+  std::string text = "[Rename]\r\n";
+  while (text.size() < 30000) text += "NUL=C:\\WINDOWS\\TEMP\\LONGFILE.EXE\r\n";
+  tmp.WriteFile(file, text);
+  EXPECT_FALSE(AppendRenameEntry(file, "/tmp/s/setup"));
+  EXPECT_EQ(brisca::test::ReadFile(file), text);
+}
+
+TEST(DeleteAtRestart, RemovesARunningProgramsFileAtOnce) {
+  brisca::test::TempDir tmp;
+  tmp.WriteFile(tmp.path() / "setup", "x");
+  EXPECT_TRUE(DeleteAtRestart(tmp.path() / "setup"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "setup"));
+  EXPECT_TRUE(DeleteAtRestart(tmp.path() / "never-there"));
+}
+
+}  // namespace
+}  // namespace brisca::platform

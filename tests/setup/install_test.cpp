@@ -1,0 +1,112 @@
+#include "setup/install.h"
+
+#include "platform/cp932.h"
+#include "platform/known_folders.h"
+#include "platform/registry_store.h"
+#include "setup_fixture.h"
+
+namespace brisca::setup::test {
+namespace {
+
+using InstallTest = SetupFixture;
+
+TEST_F(InstallTest, CopySequenceInstallsEveryEntryShortcutAndTheUninstallEntry) {
+  auto ctx = LoadFixture();
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  ctx.programsChoice = ctx.startupChoice = ctx.desktopChoice = true;
+  ASSERT_EQ(CopyStepCount(ctx), 10);
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ListTree(ctx.installFolder),
+            (std::vector<std::string>{"bin/viewer", "brisca", "data/表紙.txt", "docs/読んでね.txt",
+                                      "setup", "setup.INF"}));
+  EXPECT_EQ(brisca::test::ReadFile(ctx.installFolder + "docs/読んでね.txt"),
+            "content of readme.txt");
+  EXPECT_EQ(brisca::test::ReadFile(ctx.installFolder + "setup.INF"),
+            brisca::test::ReadFile(Source() / "setup.INF"));
+  EXPECT_EQ(ListTree(platform::WindowsFolder()),
+            (std::vector<std::string>{"brisca/win.ini", "system/helper.dll"}));
+
+  const auto apps = platform::ApplicationsFolder();
+  EXPECT_EQ(ListTree(apps),
+            (std::vector<std::string>{"ブリスカ/Viewer.desktop", "ブリスカ/ブリスカ.desktop"}));
+  const std::string& in = ctx.installFolder;
+  EXPECT_EQ(brisca::test::ReadFile(apps / "ブリスカ/Viewer.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Viewer\nComment=Viewer\nExec=" + in +
+                "bin/viewer --page 12%%\nPath=" + in + "\nIcon=" + in +
+                "icons/brisca.png\nTerminal=false\n");
+  const std::string single =
+      "[Desktop Entry]\nType=Application\nName=ブリスカ\nComment=ブリスカ\nExec=" + in +
+      "brisca\nPath=" + in + "\nIcon=" + in + "icons/brisca.png\nTerminal=false\n";
+  EXPECT_EQ(brisca::test::ReadFile(platform::DesktopFolder() / "ブリスカ.desktop"), single);
+  EXPECT_EQ(brisca::test::ReadFile(platform::AutostartFolder() / "ブリスカ.desktop"), single);
+
+  const std::string key = std::string(kUninstallKeyPrefix) + "Sample";
+  EXPECT_EQ(platform::RegReadString(platform::RegRoot::LocalMachine, key, "DisplayName"),
+            platform::Utf8ToCp932("ブリスカ").text);
+  EXPECT_EQ(platform::RegReadString(platform::RegRoot::LocalMachine, key, "UninstallString"),
+            "\"" + in + "setup\" /r");
+
+  // A later run proposes this folder again.
+  EXPECT_EQ(Load().installFolder, in);
+}
+
+TEST_F(InstallTest, MakesOnlyTheChosenShortcutsAndOneLauncherWithoutGroups) {
+  auto ctx =
+      LoadText("[Install]\nTitle=Sample App\nFolder=Sample\n1=run me,bin\\run me,-v \"a b\"\n");
+  tmp.WriteFile(Source() / "run me", "#!/bin/sh\n");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  ctx.programsChoice = true;
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  EXPECT_EQ(ListTree(platform::ApplicationsFolder()),
+            std::vector<std::string>{"Sample App.desktop"});
+  EXPECT_FALSE(fs::exists(platform::DesktopFolder() / "Sample App.desktop"));
+  EXPECT_FALSE(fs::exists(platform::AutostartFolder()));
+  const auto text = brisca::test::ReadFile(platform::ApplicationsFolder() / "Sample App.desktop");
+  EXPECT_NE(text.find("\nExec=\"" + ctx.installFolder + "bin/run me\" -v \"a b\"\n"),
+            std::string::npos)
+      << text;
+
+  UpdateShortcuts(ctx, ShortcutKind::Programs, true);
+  EXPECT_TRUE(ListTree(platform::ApplicationsFolder()).empty());
+}
+
+TEST_F(InstallTest, CopyLeavesAWritableCopyAndNeverWritesThroughALink) {
+  auto ctx = LoadText("[Install]\nTitle=T\nFolder=Sample\n1=ro.txt\n2=a.txt,sub\\a.txt\n");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  tmp.WriteFile(Source() / "ro.txt", "read only");
+  fs::permissions(Source() / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
+  tmp.WriteFile(Source() / "a.txt", "new");
+  tmp.WriteFile(tmp.path() / "outside.txt", "keep");
+  fs::create_directories(ctx.installFolder + "sub");
+  fs::create_symlink(tmp.path() / "outside.txt", ctx.installFolder + "sub/a.txt");
+
+  EXPECT_TRUE(CopyInstallEntry(ctx, ResolveInstallEntry(ctx, 1)));
+  EXPECT_TRUE(CopyInstallEntry(ctx, ResolveInstallEntry(ctx, 2)));
+  EXPECT_TRUE((fs::status(ctx.installFolder + "ro.txt").permissions() & fs::perms::owner_write) !=
+              fs::perms::none);
+  EXPECT_FALSE(fs::is_symlink(ctx.installFolder + "sub/a.txt"));
+  EXPECT_EQ(brisca::test::ReadFile(ctx.installFolder + "sub/a.txt"), "new");
+  EXPECT_EQ(brisca::test::ReadFile(tmp.path() / "outside.txt"), "keep");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(InstallTest, ReportsFailedCopiesAndGoesOn) {
+  auto ctx = LoadText(
+      "[Install]\nTitle=T\nFolder=Sample\n1=missing.txt\n2=a.txt,blocked\\a.txt\n3=b.txt\n");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  tmp.WriteFile(Source() / "a.txt", "a");
+  tmp.WriteFile(Source() / "b.txt", "b");
+  tmp.WriteFile(ctx.installFolder + "blocked", "a file where a folder should be");
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "missing.txt のコピーに失敗しました。",
+                ctx.installFolder +
+                    "blocked/ - 同じ名前のファイルが既に存在するのでフォルダが作成できません。"}));
+  EXPECT_EQ(brisca::test::ReadFile(ctx.installFolder + "b.txt"), "b");
+}
+
+}  // namespace
+}  // namespace brisca::setup::test
