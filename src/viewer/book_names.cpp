@@ -1,0 +1,69 @@
+#include "viewer/book_names.h"
+
+#include "core/settings.h"
+#include "platform/cp932.h"
+#include "platform/message_port.h"
+
+namespace brisca {
+namespace {
+
+constexpr std::string_view kBookExtension = ".txt";
+
+void Refuse(const std::string& text, const std::string& caption) {
+  platform::ShowMessage(text, caption, platform::MsgIcon::Warning);
+}
+
+std::string Quoted(std::string_view utf8Name) { return "『" + std::string(utf8Name) + "』"; }
+
+}  // namespace
+
+std::optional<BookRef> ResolveBookName(std::string_view utf8Name, const std::string& caption) {
+  const platform::Conversion cp932 = platform::Utf8ToCp932(utf8Name);
+  if (!cp932.ok || utf8Name.empty()) {
+    Refuse(
+        Quoted(utf8Name) + "はShift-JISで表せない文字を含むか空のため、ブックの名前に使えません。",
+        caption);
+    return std::nullopt;
+  }
+  return ResolveListedBookName(cp932.text, caption);
+}
+
+std::optional<BookRef> ResolveListedBookName(std::string_view cp932Name,
+                                             const std::string& caption) {
+  const platform::Conversion utf8 = platform::Cp932ToUtf8(cp932Name);
+  if (!utf8.ok || cp932Name.empty()) {
+    Refuse(
+        Quoted(utf8.text) + "はShift-JISで表せない文字を含むか空のため、ブックの名前に使えません。",
+        caption);
+    return std::nullopt;
+  }
+  if (utf8.text.size() + kBookExtension.size() > kMaxFileNameBytes) {
+    Refuse(Quoted(utf8.text) + "は名前が長すぎるため、ブックとして扱えません。", caption);
+    return std::nullopt;
+  }
+  const std::optional<std::filesystem::path> path = core::BookPathForName(cp932Name);
+  if (!path) {
+    Refuse(Quoted(utf8.text) + "はファイル名に使えないため、ブックとして扱えません。", caption);
+    return std::nullopt;
+  }
+  if (path->native().size() > kMaxPathBytes) {
+    Refuse(Quoted(utf8.text) + "はパスが長すぎるため、ブックとして扱えません。", caption);
+    return std::nullopt;
+  }
+  return BookRef{std::string(cp932Name), *path};
+}
+
+std::string BookNameOfPath(const std::filesystem::path& book) {
+  if (std::optional<std::string> name = core::BookNameForPath(book)) return *name;
+  std::string fileName = book.filename().string();
+  if (fileName.size() >= kBookExtension.size() &&
+      fileName.compare(fileName.size() - kBookExtension.size(), kBookExtension.size(),
+                       kBookExtension) == 0) {
+    fileName.resize(fileName.size() - kBookExtension.size());
+  }
+  return fileName;
+}
+
+std::string Cp932ForScreen(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).text; }
+
+}  // namespace brisca

@@ -1,0 +1,134 @@
+#include "viewer/key_table.h"
+
+#include <QKeyEvent>
+
+#include "viewer/menu_view.h"
+#include "viewer/tavolo_doc.h"
+
+namespace brisca {
+
+int VirtualKeyFromEvent(const QKeyEvent& event) {
+  const int key = event.key();
+  if (event.modifiers().testFlag(Qt::KeypadModifier)) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return kVkNumpad0 + (key - Qt::Key_0);
+    switch (key) {
+      case Qt::Key_Asterisk:
+        return kVkMultiply;
+      case Qt::Key_Plus:
+        return kVkAdd;
+      case Qt::Key_Minus:
+        return kVkSubtract;
+      case Qt::Key_Slash:
+        return kVkDivide;
+      case Qt::Key_Period:
+      case Qt::Key_Comma:
+        return kVkDecimal;
+      // With Num Lock off the keypad sends the cursor keys; they keep their
+      // meaning as arrows.
+      case Qt::Key_Left:
+        return kVkLeft;
+      case Qt::Key_Up:
+        return kVkUp;
+      case Qt::Key_Right:
+        return kVkRight;
+      case Qt::Key_Down:
+        return kVkDown;
+      default:
+        return 0;
+    }
+  }
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return kVk0 + (key - Qt::Key_0);
+  switch (key) {
+    case Qt::Key_Pause:
+      return kVkPause;
+    case Qt::Key_Left:
+      return kVkLeft;
+    case Qt::Key_Up:
+      return kVkUp;
+    case Qt::Key_Right:
+      return kVkRight;
+    case Qt::Key_Down:
+      return kVkDown;
+    case Qt::Key_F6:
+      return kVkF6;
+    // On the Japanese layout ":" and "*" share one key, ";" and "+" another,
+    // "-" and "=" a third, "/" and "?" a fourth.
+    case Qt::Key_Colon:
+    case Qt::Key_Asterisk:
+      return kVkOem1;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Plus:
+      return kVkOemPlus;
+    case Qt::Key_Minus:
+    case Qt::Key_Equal:
+      return kVkOemMinus;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+      return kVkOem2;
+    default:
+      return 0;
+  }
+}
+
+KeyAction ActionForVirtualKey(int vk) {
+  if ((vk >= kVk0 && vk <= kVk9) || (vk >= kVkNumpad0 && vk <= kVkNumpad9)) return KeyAction::Digit;
+  switch (vk) {
+    case kVkLeft:
+      return KeyAction::Back;
+    case kVkRight:
+      return KeyAction::Forward;
+    case kVkUp:
+    case kVkSubtract:
+    case kVkOemMinus:
+      return KeyAction::NextPage;
+    case kVkDown:
+    case kVkMultiply:
+    case kVkOem1:
+      return KeyAction::PrevPage;
+    case kVkAdd:
+    case kVkOemPlus:
+      return KeyAction::TextSize;
+    case kVkDivide:
+    case kVkOem2:
+      return KeyAction::Contents;
+    default:
+      return KeyAction::None;
+  }
+}
+
+bool RunKeyTable(int vk, CTavoloDoc& doc) {
+  const KeyAction action = ActionForVirtualKey(vk);
+  if (action == KeyAction::None) return false;
+  if (action == KeyAction::Digit) {
+    doc.OnDigitKey(vk);
+    return true;
+  }
+  CMenuView* bar = doc.m_pNavBar;
+  if (bar == nullptr) return true;
+  switch (action) {
+    case KeyAction::Back:
+      bar->OnBack();
+      break;
+    case KeyAction::Forward:
+      bar->OnForward();
+      break;
+    case KeyAction::NextPage:
+      bar->OnNextPage();
+      break;
+    case KeyAction::PrevPage:
+      bar->OnPrevPage();
+      break;
+    case KeyAction::TextSize:
+      bar->OnTextSize();
+      break;
+    case KeyAction::Contents:
+      bar->OnContents();
+      break;
+    case KeyAction::None:
+    case KeyAction::Digit:
+      break;
+  }
+  return true;
+}
+
+}  // namespace brisca

@@ -1,0 +1,49 @@
+#pragma once
+
+// The viewer's one key table. Qt key events are translated to the Windows
+// virtual-key numbers so that the table keeps the numbers the keypad layout
+// was designed with; the navigation bar, the page view and the main frame all
+// run the same table, so the keypad and arrow keys work wherever the focus is.
+
+class QKeyEvent;
+
+namespace brisca {
+
+class CTavoloDoc;
+
+inline constexpr int kVkPause = 19;
+inline constexpr int kVkLeft = 37;
+inline constexpr int kVkUp = 38;
+inline constexpr int kVkRight = 39;
+inline constexpr int kVkDown = 40;
+inline constexpr int kVk0 = 48;
+inline constexpr int kVk9 = 57;
+inline constexpr int kVkNumpad0 = 96;
+inline constexpr int kVkNumpad9 = 105;
+inline constexpr int kVkMultiply = 106;
+inline constexpr int kVkAdd = 107;
+inline constexpr int kVkSubtract = 109;
+inline constexpr int kVkDecimal = 110;
+inline constexpr int kVkDivide = 111;
+inline constexpr int kVkF6 = 117;
+inline constexpr int kVkOem1 = 186;     // the colon / asterisk key of a Japanese keyboard
+inline constexpr int kVkOemPlus = 187;  // the semicolon / plus key
+inline constexpr int kVkOemMinus = 189;
+inline constexpr int kVkOem2 = 191;  // the slash key
+
+// The virtual-key number of a key press; 0 for keys the viewer has no use for.
+// Keypad keys (Qt::KeypadModifier) get the keypad numbers, distinct from the
+// top-row digits and the main keyboard's punctuation.
+int VirtualKeyFromEvent(const QKeyEvent& event);
+
+enum class KeyAction { None, Back, Forward, NextPage, PrevPage, TextSize, Contents, Digit };
+
+// What the table does with a virtual key.
+KeyAction ActionForVirtualKey(int vk);
+
+// Runs the table's action for `vk` on the document's navigation bar or the
+// document itself. True when the key belongs to the table (and is consumed),
+// also when the action's button is disabled and nothing happens.
+bool RunKeyTable(int vk, CTavoloDoc& doc);
+
+}  // namespace brisca

@@ -1,0 +1,401 @@
+#include "viewer/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <system_error>
+
+#include "core/settings.h"
+#include "platform/message_port.h"
+#include "viewer/about_dlg.h"
+#include "viewer/commands.h"
+#include "viewer/frame_splitter_wnd.h"
+#include "viewer/key_table.h"
+#include "viewer/menu_view.h"
+#include "viewer/product_title.h"
+#include "viewer/tavolo_doc.h"
+#include "viewer/tavolo_view.h"
+
+namespace brisca {
+namespace {
+
+constexpr int kBarHeight = 40;
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 520;
+constexpr std::uint32_t kKeyCodeShown = 10;
+constexpr int kExitStatus = 1;
+constexpr std::string_view kKeyTop = "top";
+constexpr std::string_view kKeyLeft = "left";
+constexpr std::string_view kKeyBottom = "bottom";
+constexpr std::string_view kKeyRight = "right";
+
+// The manual ships as HTML beside the program.
+constexpr std::string_view kManualFiles[] = {"brisca-manual.html", "manual/brisca-manual.html"};
+
+std::optional<bool> g_trayAvailableForTesting;
+
+// The icons are files beside the program; a drawn icon stands in for a
+// missing one so the tray never shows an empty square.
+QIcon LoadIcon(std::string_view relative, const QColor& color) {
+  const std::filesystem::path file = core::ModulePath(relative);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    QIcon icon(QString::fromStdString(file.string()));
+    if (!icon.isNull()) return icon;
+  }
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(color);
+  painter.setPen(Qt::NoPen);
+  painter.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("B"));
+  painter.end();
+  return QIcon(pixmap);
+}
+
+bool TrayAvailable() {
+  if (g_trayAvailableForTesting) return *g_trayAvailableForTesting;
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+int ReadWindowKey(std::string_view key) {
+  return static_cast<std::int32_t>(
+      core::ReadIniInt(core::SettingsPath(), core::kSectionWindow, key, 0));
+}
+
+void WriteWindowKey(std::string_view key, int value) {
+  core::WriteIniString(core::SettingsPath(), core::kSectionWindow, key, core::IntToString(value));
+}
+
+}  // namespace
+
+void CMainFrame::SetTrayAvailableForTesting(std::optional<bool> available) {
+  g_trayAvailableForTesting = available;
+}
+
+CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_hasTray(TrayAvailable()) {
+  setObjectName(QStringLiteral("mainFrame"));
+  resize(kDefaultWidth, kDefaultHeight);
+  setWindowIcon(LoadIcon("icons/brisca.png", QColor(0x33, 0x66, 0x99)));
+
+  m_splitter = new CFrameSplitterWnd(Qt::Vertical, this);
+  m_splitter->setChildrenCollapsible(false);
+  m_bar = new CMenuView(doc, m_splitter);
+  m_view = new CTavoloView(doc, m_splitter);
+  m_splitter->addWidget(m_bar);
+  m_splitter->addWidget(m_view);
+  m_splitter->setStretchFactor(0, 0);
+  m_splitter->setStretchFactor(1, 1);
+  m_splitter->setSizes({kBarHeight, kDefaultHeight - kBarHeight});
+  setCentralWidget(m_splitter);
+  BuildMenus();
+
+  // Clicking into a pane makes it the pane that menu commands go to.
+  qApp->installEventFilter(this);
+
+  m_bar->OnInitialUpdate();
+  m_view->OnInitialUpdate();
+  CreateTrayIcon();
+  m_doc.m_pFrame = this;
+  RestoreWindowPlacement();
+  OnUpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() {
+  if (m_doc.m_pFrame == this) m_doc.m_pFrame = nullptr;
+  if (m_doc.m_pNavBar == m_bar) m_doc.m_pNavBar = nullptr;
+  if (m_doc.m_pView == m_view) m_doc.m_pView = nullptr;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, const char* text, int commandId) {
+  QAction* action = menu != nullptr ? menu->addAction(QString::fromUtf8(text))
+                                    : new QAction(QString::fromUtf8(text), this);
+  if (menu == nullptr) addAction(action);
+  connect(action, &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
+  m_actions.emplace_back(commandId, action);
+  return action;
+}
+
+void CMainFrame::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  AddCommand(file, "ブックの登録(&O)...", kIdRegisterBook);
+  AddCommand(file, "名前を付けてブックを保存(&S)...", kIdSaveBookAs);
+  AddCommand(file, "表示中のブックを削除", kIdDeleteBook);
+  file->addSeparator();
+  AddCommand(file, "印刷(&P)...", kIdFilePrint)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  AddCommand(file, "印刷プレビュー(&V)...", kIdPrintPreview);
+  file->addSeparator();
+  AddCommand(file, "閉じる(&X)", kIdClose);
+  if (!m_hasTray) AddCommand(file, "終了(&Q)...", kIdTrayExit);
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+  AddCommand(edit, "ページの編集(&E)...", kIdEditPage);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  AddCommand(view, "ﾌﾞｯｸ一覧(&B)", kIdBookList);
+  AddCommand(view, "目次(&T)", kIdContents);
+  view->addSeparator();
+  AddCommand(view, "前ﾍﾟｰｼﾞ(&B)", kIdBack);
+  AddCommand(view, "次ﾍﾟｰｼﾞ(&N)", kIdForward);
+  AddCommand(view, "戻る(&Y)", kIdBack);
+  AddCommand(view, "進む(&Z)", kIdForward);
+  view->addSeparator();
+  QMenu* size = view->addMenu(QStringLiteral("文字のサイズ(&X)"));
+  AddCommand(size, "大(&L)", kIdTextLarge);
+  AddCommand(size, "中(&M)", kIdTextMedium);
+  AddCommand(size, "小(&S)", kIdTextSmall);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  AddCommand(help, "説明書(&M)", kIdHelpManual);
+  help->addSeparator();
+  AddCommand(help, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", kIdAppAbout);
+
+  for (QMenu* menu : {file, edit, view, help}) {
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCommandUI);
+  }
+
+  AddCommand(nullptr, "次のペイン", kIdNextPane)->setShortcut(QKeySequence(Qt::Key_F6));
+  AddCommand(nullptr, "前のペイン", kIdPrevPane)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+}
+
+void CMainFrame::CreateTrayIcon() {
+  m_shownIcon = LoadIcon("icons/brisca-shown.png", QColor(0x33, 0x66, 0x99));
+  m_hiddenIcon = LoadIcon("icons/brisca-hidden.png", QColor(0x99, 0x99, 0x99));
+  m_trayMenu = new QMenu(QStringLiteral("タスクトレイ"), this);
+  QAction* exit = m_trayMenu->addAction(QStringLiteral("終了(&X)"));
+  connect(exit, &QAction::triggered, this, [this] { OnCommand(kIdTrayExit); });
+  if (!m_hasTray) return;
+  m_tray = new QSystemTrayIcon(m_shownIcon, this);
+  m_tray->setToolTip(QString::fromStdString(GetProductTitle()));
+  m_tray->setContextMenu(m_trayMenu);
+  connect(m_tray, &QSystemTrayIcon::activated, this, &CMainFrame::OnTrayActivated);
+  m_tray->show();
+}
+
+std::vector<QAction*> CMainFrame::Actions(int commandId) const {
+  std::vector<QAction*> found;
+  for (const auto& [id, action] : m_actions) {
+    if (id == commandId) found.push_back(action);
+  }
+  return found;
+}
+
+QWidget* CMainFrame::ActiveView() const {
+  return m_activePane == Pane::Bar ? static_cast<QWidget*>(m_bar) : m_view;
+}
+
+void CMainFrame::OnCommand(int commandId) {
+  const bool viewActive = m_activePane == Pane::View;
+  switch (commandId) {
+    case kIdBack:
+      m_bar->OnBack();
+      break;
+    case kIdForward:
+      m_bar->OnForward();
+      break;
+    case kIdTextLarge:
+      m_doc.SetTextSize(kTextSizeLarge);
+      break;
+    case kIdTextMedium:
+      m_doc.SetTextSize(viewActive ? kTextSizeMediumView : kTextSizeMediumBar);
+      break;
+    case kIdTextSmall:
+      m_doc.SetTextSize(kTextSizeSmall);
+      break;
+    case kIdContents:
+      m_doc.ShowContents();
+      break;
+    case kIdEditPage:
+      m_doc.EditPage();
+      break;
+    case kIdBookList:
+      // From the page view the visit is recorded as the book list's entry;
+      // from the bar as the current book's contents page.
+      if (viewActive) m_doc.m_bBookList = true;
+      m_doc.ShowBookList();
+      break;
+    case kIdRegisterBook:
+      m_doc.OnRegisterBook();
+      break;
+    case kIdFilePrint:
+      m_doc.OnPrint();
+      break;
+    case kIdPrintPreview:
+      m_doc.OnPrintPreview();
+      break;
+    case kIdSaveBookAs:
+      m_doc.OnSaveBookAs();
+      break;
+    case kIdDeleteBook:
+      m_doc.OnDeleteBook();
+      break;
+    case kIdClose:
+      ToggleShow();
+      break;
+    case kIdTrayExit:
+      OnTrayExit();
+      break;
+    case kIdHelpManual:
+      OnHelpManual();
+      break;
+    case kIdAppAbout: {
+      CAboutDlg about;
+      about.exec();
+      break;
+    }
+    case kIdNextPane:
+    case kIdPrevPane:
+      NextPane();
+      break;
+    case kIdAppExit:
+      m_doc.OnAppExit();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainFrame::OnUpdateCommandUI() {
+  const bool pageOnScreen = !m_doc.m_bBookList;
+  for (int id :
+       {kIdDeleteBook, kIdSaveBookAs, kIdForward, kIdBack, kIdEditPage, kIdBookList, kIdContents}) {
+    for (QAction* action : Actions(id)) action->setEnabled(pageOnScreen);
+  }
+}
+
+void CMainFrame::NextPane() {
+  if (m_activePane == Pane::Bar) {
+    m_activePane = Pane::View;
+    m_view->setFocus(Qt::OtherFocusReason);
+  } else {
+    m_activePane = Pane::Bar;
+    m_bar->FocusContentsButton();
+  }
+}
+
+void CMainFrame::ToggleShow() {
+  if (IsShownState()) {
+    m_shown = false;
+    if (m_hasTray) {
+      hide();
+    } else {
+      showMinimized();
+    }
+    if (m_tray != nullptr) m_tray->setIcon(m_hiddenIcon);
+    return;
+  }
+  if (m_hasTray) {
+    show();
+  } else {
+    showNormal();
+  }
+  m_shown = true;
+  if (m_tray != nullptr) m_tray->setIcon(m_shownIcon);
+  raise();
+  activateWindow();
+  setFocus(Qt::OtherFocusReason);
+  core::WriteRegDword(core::kRegistryKey, core::kKeyCodeValue, kKeyCodeShown);
+}
+
+bool CMainFrame::IsShownState() const {
+  // Without a tray the window is minimised instead of hidden, and whatever
+  // the window manager did to it since counts.
+  return m_hasTray ? m_shown : (isVisible() && !isMinimized());
+}
+
+void CMainFrame::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::Trigger) ToggleShow();
+}
+
+void CMainFrame::OnTrayExit() {
+  const platform::MsgResult answer =
+      platform::ShowMessage(GetProductTitle() + "を終了します。よろしいですか？", "終了確認",
+                            platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+  if (answer != platform::MsgResult::Yes) return;
+  if (m_tray != nullptr) m_tray->hide();
+  std::error_code ec;
+  std::filesystem::remove(core::PageFilePath(), ec);
+  QCoreApplication::exit(kExitStatus);
+}
+
+void CMainFrame::SaveWindowPlacement() {
+  if (isMinimized() || isMaximized()) return;
+  // The window's outer top-left corner and its inner size: moving there and
+  // resizing to that size gives back the same window.
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  WriteWindowKey(kKeyTop, outer.top());
+  WriteWindowKey(kKeyLeft, outer.left());
+  WriteWindowKey(kKeyBottom, outer.top() + inner.height());
+  WriteWindowKey(kKeyRight, outer.left() + inner.width());
+}
+
+void CMainFrame::RestoreWindowPlacement() {
+  const int top = ReadWindowKey(kKeyTop);
+  const int left = ReadWindowKey(kKeyLeft);
+  const int bottom = ReadWindowKey(kKeyBottom);
+  const int right = ReadWindowKey(kKeyRight);
+  if (top == 0 || bottom == 0) return;
+  move(left, top);
+  if (right > left && bottom > top) resize(right - left, bottom - top);
+}
+
+void CMainFrame::OnHelpManual() {
+  std::filesystem::path manual = core::ModulePath(kManualFiles[0]);
+  for (std::string_view candidate : kManualFiles) {
+    std::error_code ec;
+    if (std::filesystem::exists(core::ModulePath(candidate), ec)) {
+      manual = core::ModulePath(candidate);
+      break;
+    }
+  }
+  core::OpenWithShell(manual.string());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Closing only hides the window; the rectangle is stored while it is
+  // still the window's own (not minimised by the hiding itself).
+  event->ignore();
+  if (!IsShownState()) return;
+  SaveWindowPlacement();
+  ToggleShow();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+  const int vk = VirtualKeyFromEvent(*event);
+  if (vk == kVkPause) {
+    ToggleShow();
+  } else if (RunKeyTable(vk, m_doc)) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == m_bar || m_bar->isAncestorOf(widget)) {
+      m_activePane = Pane::Bar;
+    } else if (widget == m_view || m_view->isAncestorOf(widget)) {
+      m_activePane = Pane::View;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace brisca

@@ -1,0 +1,41 @@
+#pragma once
+
+// The viewer's application object: claims the single-instance lock, installs
+// the dialogs behind the message port, creates the document and the main
+// window, and runs the event loop.
+
+#include <QApplication>
+#include <memory>
+
+#include "viewer/instance_lock.h"
+#include "viewer/qt_ui_port.h"
+
+namespace brisca {
+
+class CTavoloDoc;
+class CMainFrame;
+
+class CTavoloApp : public QApplication {
+  Q_OBJECT
+
+ public:
+  CTavoloApp(int& argc, char** argv);
+  ~CTavoloApp() override;
+
+  // Creates the document and the main window and shows it titled with the
+  // product title. False when another viewer already runs.
+  bool InitInstance();
+  // The program's exit status: 1 at once when another viewer runs, else the
+  // event loop's.
+  int Run();
+
+  CMainFrame* mainFrame() const { return m_frame.get(); }
+
+ private:
+  InstanceLock m_instanceLock;
+  QtUiPort m_uiPort;
+  std::unique_ptr<CTavoloDoc> m_doc;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace brisca

@@ -1,0 +1,279 @@
+#include "viewer/tavolo_view.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextCursor>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "core/render.h"
+#include "core/settings.h"
+#include "platform/cp932.h"
+#include "platform/message_port.h"
+#include "viewer/book_names.h"
+#include "viewer/key_table.h"
+#include "viewer/main_frame.h"
+#include "viewer/tavolo_doc.h"
+
+namespace brisca {
+namespace {
+
+constexpr std::string_view kEditMarker = "#編集";
+constexpr std::string_view kLaunchMarker = "#起動#";
+constexpr std::string_view kBookMarker = ".txt::";
+constexpr std::string_view kPageScheme = "now::";
+constexpr std::string_view kWebScheme = "http://";
+constexpr std::string_view kFileScheme = "file://";
+constexpr std::string_view kPageFileName = "/temp.htm";
+const std::string kOpenBookCaption = "ブックを開く";
+constexpr std::size_t kPageKeyBuffer = 11;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view text, std::string_view marker) {
+  return text.find(marker) != std::string_view::npos;
+}
+
+// An address with a scheme ("https:", "mailto:") as opposed to a path.
+bool HasScheme(std::string_view address) {
+  if (address.empty() || !std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+  for (char c : address) {
+    if (c == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return false;
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool IsHtmlFile(const std::filesystem::path& file) {
+  const std::string ext = file.extension().string();
+  return ext == ".htm" || ext == ".html" || ext == ".HTM" || ext == ".HTML";
+}
+
+}  // namespace
+
+CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent), m_doc(doc) {
+  setObjectName(QStringLiteral("pageView"));
+  // Links are commands: this view dispatches every one itself.
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+}
+
+void CTavoloView::OnInitialUpdate() {
+  m_doc.m_pView = this;
+  m_doc.m_strBookPath = core::ModulePath(core::kDefaultBookFile);
+  m_doc.m_strPageId.clear();
+  core::WriteBookListPage();
+  Navigate2(PageFileAddress());
+}
+
+std::string CTavoloView::PageFileAddress() {
+  return std::string(kFileScheme) + core::PageFilePath().string();
+}
+
+void CTavoloView::Navigate2(const std::string& address) {
+  if (OnBeforeNavigate2(address)) return;
+  Load(address);
+}
+
+bool CTavoloView::OnBeforeNavigate2(const std::string& address) {
+  if (Contains(address, kEditMarker)) {
+    m_doc.EditPage();
+    return true;
+  }
+  if (const std::size_t pos = address.find(kLaunchMarker); pos != std::string::npos) {
+    core::OpenWithShell(address.substr(pos + kLaunchMarker.size()));
+    return true;
+  }
+  if (Contains(address, kBookMarker)) {
+    OpenBookLink(address);
+    return true;
+  }
+  if (StartsWith(address, kPageScheme)) {
+    m_doc.GoToPage(platform::Utf8ToCp932(address.substr(kPageScheme.size())).text);
+    return true;
+  }
+  if (!Contains(address, kPageFileName) && Contains(address, kWebScheme)) {
+    core::OpenWithShell(address);
+    return true;
+  }
+  return false;
+}
+
+void CTavoloView::OpenBookLink(const std::string& address) {
+  const std::size_t split = address.find("::");
+  std::string bookPart = address.substr(0, split);
+  const std::string page = platform::Utf8ToCp932(address.substr(split + 2)).text;
+  if (StartsWith(bookPart, kFileScheme)) bookPart.erase(0, kFileScheme.size());
+
+  // The book list links name a book of the data folder ("Guide.txt::"); a
+  // link with a folder names its file relative to the page file, as a
+  // browser would read it.
+  if (bookPart.find('/') == std::string::npos) {
+    constexpr std::string_view kExtension = ".txt";
+    std::string name = bookPart;
+    if (name.size() >= kExtension.size() &&
+        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0) {
+      name.resize(name.size() - kExtension.size());
+    }
+    if (const std::optional<BookRef> book = ResolveBookName(name, kOpenBookCaption)) {
+      m_doc.OpenBook(book->path, page);
+    }
+    return;
+  }
+  const std::filesystem::path path = bookPart.front() == '/'
+                                         ? std::filesystem::path(bookPart)
+                                         : core::ModulePath(core::kDataFolder) / bookPart;
+  if (path.filename().native().size() > kMaxFileNameBytes || path.native().size() > kMaxPathBytes) {
+    platform::ShowMessage("『" + bookPart + "』はパスが長すぎるため、ブックとして扱えません。",
+                          kOpenBookCaption, platform::MsgIcon::Warning);
+    return;
+  }
+  if (!core::BookNameForPath(path)) {
+    platform::ShowMessage(
+        "『" + bookPart + "』はShift-JISで表せない文字を含むため、ブックとして扱えません。",
+        kOpenBookCaption, platform::MsgIcon::Warning);
+    return;
+  }
+  m_doc.OpenBook(path, page);
+}
+
+void CTavoloView::Load(const std::string& address) {
+  std::filesystem::path file;
+  std::string fragment;
+  const std::string pageFile = PageFileAddress();
+  if (StartsWith(address, pageFile)) {
+    file = core::PageFilePath();
+    const std::string rest = address.substr(pageFile.size());
+    if (StartsWith(rest, "#")) fragment = rest.substr(1);
+  } else if (HasScheme(address) && !StartsWith(address, kFileScheme)) {
+    // The view shows local pages only; a page of another scheme (a secure web
+    // address, mail) goes to the program the desktop has for it.
+    core::OpenWithShell(address);
+    return;
+  } else {
+    std::string path =
+        StartsWith(address, kFileScheme) ? address.substr(kFileScheme.size()) : address;
+    if (const std::size_t hash = path.find('#'); hash != std::string::npos) {
+      fragment = path.substr(hash + 1);
+      path.resize(hash);
+    }
+    file = !path.empty() && path.front() == '/' ? std::filesystem::path(path)
+                                                : core::PageFilePath().parent_path() / path;
+  }
+
+  if (!IsHtmlFile(file)) {
+    // Pictures, documents and programs a page links to open with the desktop.
+    core::OpenWithShell(file.string());
+    return;
+  }
+  m_currentAddress = address;
+  m_baseUrl = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+  document()->setBaseUrl(m_baseUrl);
+  // Pages are CP932 without a character-set declaration.
+  setHtml(QString::fromStdString(platform::Cp932ToUtf8(ReadBytes(file)).text));
+  if (!fragment.empty()) scrollToAnchor(QString::fromStdString(fragment));
+}
+
+void CTavoloView::ShowPageFile() { Navigate2(PageFileAddress()); }
+
+void CTavoloView::RefreshPage() {
+  const std::string page = core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
+                                               core::kKeyPage, "", kPageKeyBuffer);
+  if (page == core::kBookListPage) {
+    core::WriteBookListPage();
+    Navigate2(PageFileAddress());
+    return;
+  }
+  // Through the link dispatch, so the page is rendered anew from its book.
+  Navigate2(std::string(kPageScheme) + platform::Cp932ToUtf8(page).text);
+}
+
+void CTavoloView::ShowBookListPage() {
+  core::WriteBookListPage();
+  Navigate2(PageFileAddress());
+  if (m_doc.m_pFrame != nullptr) m_doc.m_pFrame->NextPane();
+}
+
+void CTavoloView::Print() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) print(&printer);
+}
+
+void CTavoloView::PrintPreview() {
+  QPrinter printer;
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { print(target); });
+  dialog.exec();
+}
+
+std::string CTavoloView::ResolveHref(const QString& href) const {
+  const std::string raw = href.toStdString();
+  if (StartsWith(raw, "#")) return m_currentAddress.substr(0, m_currentAddress.find('#')) + raw;
+  return raw;
+}
+
+void CTavoloView::keyPressEvent(QKeyEvent* event) {
+  const int vk = VirtualKeyFromEvent(*event);
+  if (RunKeyTable(vk, m_doc)) {
+    event->accept();
+    return;
+  }
+  if (vk == kVkPause) {
+    // The frame hides the window on Pause.
+    event->ignore();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      textCursor().hasSelection()) {
+    const QString href = textCursor().charFormat().anchorHref();
+    if (!href.isEmpty()) {
+      event->accept();
+      Navigate2(ResolveHref(href));
+      return;
+    }
+  }
+  QTextBrowser::keyPressEvent(event);
+}
+
+void CTavoloView::mousePressEvent(QMouseEvent* event) {
+  m_pressedAnchor =
+      event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
+  QTextBrowser::mousePressEvent(event);
+}
+
+void CTavoloView::mouseReleaseEvent(QMouseEvent* event) {
+  const QString anchor =
+      event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
+  const QString pressed = m_pressedAnchor;
+  m_pressedAnchor.clear();
+  QTextBrowser::mouseReleaseEvent(event);
+  if (!anchor.isEmpty() && anchor == pressed && !textCursor().hasSelection()) {
+    Navigate2(ResolveHref(anchor));
+  }
+}
+
+QVariant CTavoloView::loadResource(int type, const QUrl& name) {
+  const QUrl resolved = name.isRelative() ? m_baseUrl.resolved(name) : name;
+  if (!resolved.isLocalFile()) return QTextBrowser::loadResource(type, resolved);
+  QFile file(resolved.toLocalFile());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+}  // namespace brisca

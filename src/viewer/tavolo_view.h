@@ -1,0 +1,69 @@
+#pragma once
+
+// The page pane: shows the page file data/temp.htm and turns every link of a
+// page into a command. Every navigation (a click, a link activated from the
+// keyboard, a navigation the program starts, also one started from inside
+// the dispatch) passes through OnBeforeNavigate2 with the address as the page
+// wrote it; a fragment-only address is resolved against the page file's
+// address first, so "#編集" arrives as file:///…/data/temp.htm#編集.
+
+#include <QTextBrowser>
+#include <QUrl>
+#include <string>
+
+namespace brisca {
+
+class CTavoloDoc;
+
+class CTavoloView : public QTextBrowser {
+  Q_OBJECT
+
+ public:
+  explicit CTavoloView(CTavoloDoc& doc, QWidget* parent = nullptr);
+
+  // Once at start: hands the view to the document, makes the default book
+  // current and shows the book list.
+  void OnInitialUpdate();
+
+  // Navigates to `address` (UTF-8): the link dispatch runs first and may
+  // cancel; otherwise the address is loaded.
+  void Navigate2(const std::string& address);
+  // The link dispatch; true when the navigation is cancelled (the address
+  // was a command).
+  bool OnBeforeNavigate2(const std::string& address);
+
+  void ShowPageFile();
+  // Shows again what is on screen: the book list written anew, or the current
+  // page rendered anew (and recorded as a visit).
+  void RefreshPage();
+  // Writes and shows the book list, then hands the focus to the other pane.
+  void ShowBookListPage();
+
+  void Print();
+  void PrintPreview();
+
+  // The page file's address, "file://" + its path.
+  static std::string PageFileAddress();
+  // The address last loaded.
+  const std::string& CurrentAddress() const { return m_currentAddress; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  QVariant loadResource(int type, const QUrl& name) override;
+
+ private:
+  // The address a link's href names: fragment-only hrefs point into the page
+  // file.
+  std::string ResolveHref(const QString& href) const;
+  void Load(const std::string& address);
+  void OpenBookLink(const std::string& address);
+
+  CTavoloDoc& m_doc;
+  QString m_pressedAnchor;
+  std::string m_currentAddress;
+  QUrl m_baseUrl;
+};
+
+}  // namespace brisca
