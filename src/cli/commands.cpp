@@ -354,7 +354,9 @@ std::optional<int> ParseOptions(Context& ctx, const std::vector<std::string>& ar
   bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (optionsEnd || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+    // A negative number (an ini default) is a word, not an option.
+    const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
       ctx.words.push_back(arg);
       continue;
     }
