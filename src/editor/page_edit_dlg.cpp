@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
 #include <optional>
 
 #include "core/book.h"
@@ -50,15 +49,23 @@ std::string CharacterAt(std::string_view utf8, std::size_t offset) {
   return std::string(utf8.substr(offset, end - offset));
 }
 
+// Where a character that the book cannot hold stands in a field's text.
+struct BadCharacter {
+  int index = 0;
+  int length = 0;
+};
+
 // The field's text as CP932, or nullopt after telling the user which
-// character the book cannot hold; `badIndex` then gives its place in `text`.
-std::optional<std::string> ToCp932(const QString& text, int& badIndex) {
+// character the book cannot hold; `bad` then says where it stands in `text`.
+std::optional<std::string> ToCp932(const QString& text, BadCharacter& bad) {
   const std::string utf8 = text.toStdString();
   platform::Conversion conversion = platform::Utf8ToCp932(utf8);
   if (conversion.ok) return std::move(conversion.text);
-  badIndex = static_cast<int>(
+  const std::string character = CharacterAt(utf8, conversion.firstBad);
+  bad.index = static_cast<int>(
       QString::fromUtf8(utf8.data(), static_cast<qsizetype>(conversion.firstBad)).size());
-  platform::ShowMessage("「" + CharacterAt(utf8, conversion.firstBad) +
+  bad.length = static_cast<int>(QString::fromStdString(character).size());
+  platform::ShowMessage("「" + character +
                             "」は本に書き込めない文字です。\n"
                             "別の文字に置き換えてから、もう一度更新してください。",
                         kCaption, platform::MsgIcon::Warning);
@@ -176,8 +183,8 @@ void CPageEditDlg::showEvent(QShowEvent* event) {
 }
 
 void CPageEditDlg::OnInitDialog() {
-  m_strPageId = core::ReadIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage,
-                                    {}, kPageIdBuffer);
+  m_strPageId = core::ReadIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, {},
+                                    kPageIdBuffer);
   const editor::PageFields fields =
       editor::SplitPageText(core::ReadPageText(m_strPageId, m_strBookPath));
   m_titleEdit->setText(FromCp932(fields.title));
@@ -188,18 +195,18 @@ void CPageEditDlg::OnInitDialog() {
 }
 
 void CPageEditDlg::OnUpdate() {
-  int badIndex = 0;
-  const std::optional<std::string> title = ToCp932(m_titleEdit->text(), badIndex);
+  BadCharacter bad;
+  const std::optional<std::string> title = ToCp932(m_titleEdit->text(), bad);
   if (!title) {
     m_titleEdit->setFocus(Qt::OtherFocusReason);
-    m_titleEdit->setSelection(badIndex, 1);
+    m_titleEdit->setSelection(bad.index, bad.length);
     return;
   }
-  const std::optional<std::string> body = ToCp932(m_bodyEdit->toPlainText(), badIndex);
+  const std::optional<std::string> body = ToCp932(m_bodyEdit->toPlainText(), bad);
   if (!body) {
     QTextCursor cursor = m_bodyEdit->textCursor();
-    cursor.setPosition(badIndex);
-    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    cursor.setPosition(bad.index);
+    cursor.setPosition(bad.index + bad.length, QTextCursor::KeepAnchor);
     m_bodyEdit->setTextCursor(cursor);
     m_bodyEdit->setFocus(Qt::OtherFocusReason);
     return;
@@ -212,11 +219,11 @@ void CPageEditDlg::OnUpdate() {
   if (result != core::ReplaceResult::Saved) {
     // The edits exist only in this dialog: it stays open so that nothing typed
     // is lost, and the user may try again or cancel deliberately.
-    platform::ShowMessage("ページを保存できませんでした。\n" +
-                              std::string(reinterpret_cast<const char*>(
-                                  m_strBookPath.u8string().c_str())) +
-                              "\n入力した内容はそのまま残っています。",
-                          kCaption, platform::MsgIcon::Warning);
+    platform::ShowMessage(
+        "ページを保存できませんでした。\n" +
+            std::string(reinterpret_cast<const char*>(m_strBookPath.u8string().c_str())) +
+            "\n入力した内容はそのまま残っています。",
+        kCaption, platform::MsgIcon::Warning);
     return;
   }
   accept();

@@ -16,7 +16,6 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <filesystem>
 #include <string>
 

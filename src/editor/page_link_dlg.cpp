@@ -27,8 +27,8 @@ CPageLinkDlg::CPageLinkDlg(QWidget* parent) : QDialog(parent) {
   m_pageEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // A page identifier has at most this many bytes, and digits are one byte.
   m_pageEdit->setMaxLength(static_cast<int>(core::kMaxPageIdBytes));
-  m_pageEdit->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
+  m_pageEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pageEdit));
   m_pageEdit->setFixedWidth(editor::DialogUnitsToPixels(*this, 43, 14).width());
   label->setBuddy(m_pageEdit);
 

@@ -5,7 +5,6 @@
 // Esc and the close box leave it untouched.
 
 #include <QDialog>
-
 #include <cstdint>
 
 class QLineEdit;
