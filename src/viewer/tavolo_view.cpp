@@ -90,6 +90,7 @@ void CTavoloView::Navigate2(const std::string& address) {
 }
 
 bool CTavoloView::OnBeforeNavigate2(const std::string& address) {
+  Q_EMIT beforeNavigate(QString::fromStdString(address));
   if (Contains(address, kEditMarker)) {
     m_doc.EditPage();
     return true;
@@ -262,10 +263,11 @@ void CTavoloView::mouseReleaseEvent(QMouseEvent* event) {
       event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
   const QString pressed = m_pressedAnchor;
   m_pressedAnchor.clear();
+  // A release that ends a text selection is no click. The base selects the
+  // link it activates, so the selection is looked at before it runs.
+  const bool selecting = textCursor().hasSelection();
   QTextBrowser::mouseReleaseEvent(event);
-  if (!anchor.isEmpty() && anchor == pressed && !textCursor().hasSelection()) {
-    Navigate2(ResolveHref(anchor));
-  }
+  if (!anchor.isEmpty() && anchor == pressed && !selecting) Navigate2(ResolveHref(anchor));
 }
 
 QVariant CTavoloView::loadResource(int type, const QUrl& name) {

@@ -47,6 +47,10 @@ class CTavoloView : public QTextBrowser {
   // The address last loaded.
   const std::string& CurrentAddress() const { return m_currentAddress; }
 
+ Q_SIGNALS:
+  // Every navigation, before the dispatch looks at it.
+  void beforeNavigate(const QString& address);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,0 +1,51 @@
+#include "viewer/key_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+namespace brisca {
+namespace {
+
+TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
+  struct KeyCase {
+    Qt::Key key;
+    bool keypad;
+    int vk;
+  };
+  constexpr KeyCase kCases[] = {
+      {Qt::Key_0, true, 96},          {Qt::Key_9, true, 105},          {Qt::Key_0, false, 48},
+      {Qt::Key_9, false, 57},         {Qt::Key_Asterisk, true, 106},   {Qt::Key_Plus, true, 107},
+      {Qt::Key_Minus, true, 109},     {Qt::Key_Slash, true, 111},      {Qt::Key_Colon, false, 186},
+      {Qt::Key_Asterisk, false, 186}, {Qt::Key_Semicolon, false, 187}, {Qt::Key_Plus, false, 187},
+      {Qt::Key_Minus, false, 189},    {Qt::Key_Slash, false, 191},     {Qt::Key_Left, false, 37},
+      {Qt::Key_Up, false, 38},        {Qt::Key_Right, false, 39},      {Qt::Key_Down, false, 40},
+      {Qt::Key_Pause, false, 19},     {Qt::Key_A, false, 0},
+  };
+  for (const KeyCase& c : kCases) {
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(VirtualKeyFromEvent(event), c.vk) << c.key << (c.keypad ? " keypad" : "");
+  }
+}
+
+TEST(ActionForVirtualKey, FollowsTheKeypadLayout) {
+  struct ActionCase {
+    int vk;
+    KeyAction action;
+  };
+  constexpr ActionCase kCases[] = {
+      {37, KeyAction::Back},      {39, KeyAction::Forward},   {38, KeyAction::NextPage},
+      {109, KeyAction::NextPage}, {189, KeyAction::NextPage}, {40, KeyAction::PrevPage},
+      {106, KeyAction::PrevPage}, {186, KeyAction::PrevPage}, {107, KeyAction::TextSize},
+      {187, KeyAction::TextSize}, {111, KeyAction::Contents}, {191, KeyAction::Contents},
+      {48, KeyAction::Digit},     {57, KeyAction::Digit},     {96, KeyAction::Digit},
+      {105, KeyAction::Digit},    {19, KeyAction::None},      {47, KeyAction::None},
+      {58, KeyAction::None},      {95, KeyAction::None},      {106 - 100, KeyAction::None},
+  };
+  for (const ActionCase& c : kCases) {
+    EXPECT_EQ(ActionForVirtualKey(c.vk), c.action) << c.vk;
+  }
+}
+
+}  // namespace
+}  // namespace brisca
