@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -248,14 +249,14 @@ void CPageEditDlg::InsertIntoBody(const QString& text) {
 
 void CPageEditDlg::Emphasize(const QString& openTag, const QString& closeTag,
                              const QString& sample) {
-  m_transferEdit->clear();
   QString inserted = sample;
-  if (m_bodyEdit->textCursor().hasSelection()) {
-    m_bodyEdit->cut();
-    m_transferEdit->paste();
-    inserted = openTag + m_transferEdit->toPlainText() + closeTag;
+  const QTextCursor selection = m_bodyEdit->textCursor();
+  if (selection.hasSelection()) {
+    // The selection is read from the body itself, not cut out and pasted
+    // back: on a desktop whose clipboard does not answer, a cut would lose it.
+    // InsertIntoBody then puts the wrapped text in its place.
+    inserted = openTag + selection.selection().toPlainText() + closeTag;
   }
-  m_transferEdit->clear();
   InsertIntoBody(inserted);
 }
 
