@@ -194,6 +194,19 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Appends lines exactly as the file holds them, with a CR put before every LF
+// that lacks one: lines written by the copy end in CR LF.
+void AppendWithCrLf(std::string_view run, BufferedOut& out) {
+  std::size_t segment = 0;
+  for (std::size_t lf = run.find('\n'); lf != std::string_view::npos; lf = run.find('\n', lf + 1)) {
+    if (lf > 0 && run[lf - 1] == '\r') continue;
+    out.Append(run.substr(segment, lf - segment));
+    out.Append("\r\n");
+    segment = lf + 1;
+  }
+  out.Append(run.substr(segment));
+}
+
 // Copies the book into `out`, putting `page` in place of the page's lines.
 // False when the book could not be read to its end.
 bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view page,
@@ -202,29 +215,34 @@ bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view p
   State state = State::Before;
   BookReader reader(in);
   std::string_view line;
-  bool more = reader.Next(line);
-  while (more) {
+  for (;;) {
+    // Outside the page every line is copied; only lines whose bytes hold the
+    // heading need a closer look, so the rest moves in blocks.
+    std::string_view run;
+    while (state != State::Inside && reader.NextRunWithout(heading, run)) {
+      AppendWithCrLf(run, out);
+    }
+    if (!reader.Next(line)) break;
     // The heading test comes first for every line, so a second heading with
     // the same identifier further down is replaced as well.
     if (HasMarker(line, heading)) {
       out.Append(page);
       state = State::Inside;
-      more = reader.Next(line);
-      if (!more) break;
+      // The line right after the heading is not tested for the heading.
+      if (!reader.Next(line)) break;
       if (HasMarker(line, kHeadingMarker)) {
         out.Append(line);
         out.Append("\r\n");
         state = State::After;
       }
-    } else if (state != State::Inside) {
-      out.Append(line);
-      out.Append("\r\n");
-    } else if (HasMarker(line, kHeadingMarker)) {
-      out.Append(line);
-      out.Append("\r\n");
-      state = State::After;
+      continue;
     }
-    more = reader.Next(line);
+    if (state != State::Inside || HasMarker(line, kHeadingMarker)) {
+      out.Append(line);
+      out.Append("\r\n");
+      if (state == State::Inside) state = State::After;
+    }
+    // Otherwise the line belonged to the old page and is dropped.
   }
   if (state == State::Before) out.Append(page);
   return !reader.ReadError();

@@ -10,25 +10,32 @@ constexpr char kEndOfBook = 0x1A;
 }  // namespace
 
 BookReader::BookReader(std::istream& in, std::size_t chunkBytes)
-    : m_in(in), m_buffer(chunkBytes < 16 ? 16 : chunkBytes) {}
+    : m_in(in),
+      m_buffer(new char[chunkBytes < 16 ? 16 : chunkBytes]),
+      m_capacity(chunkBytes < 16 ? 16 : chunkBytes) {}
 
 bool BookReader::Refill() {
   if (m_atEnd) return false;
   if (m_begin > 0) {
-    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
     m_end -= m_begin;
     m_begin = 0;
   }
   // A line longer than the buffer makes it grow; lines have no length limit.
-  if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
-  m_in.read(m_buffer.data() + m_end, static_cast<std::streamsize>(m_buffer.size() - m_end));
+  if (m_end == m_capacity) {
+    std::unique_ptr<char[]> bigger(new char[m_capacity * 2]);
+    std::memcpy(bigger.get(), m_buffer.get(), m_end);
+    m_buffer = std::move(bigger);
+    m_capacity *= 2;
+  }
+  m_in.read(m_buffer.get() + m_end, static_cast<std::streamsize>(m_capacity - m_end));
   const auto got = static_cast<std::size_t>(m_in.gcount());
   if (m_in.bad()) m_readError = true;
   if (got == 0) {
     m_atEnd = true;
     return false;
   }
-  const char* fresh = m_buffer.data() + m_end;
+  const char* fresh = m_buffer.get() + m_end;
   if (const void* stop = std::memchr(fresh, kEndOfBook, got)) {
     m_end += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
     m_atEnd = true;
@@ -41,12 +48,12 @@ bool BookReader::Refill() {
 std::string_view BookReader::TakeLine(std::size_t begin, std::size_t newline) {
   std::size_t end = newline;
   if (end > begin && m_buffer[end - 1] == '\r') --end;
-  return {m_buffer.data() + begin, end - begin};
+  return {m_buffer.get() + begin, end - begin};
 }
 
 bool BookReader::Next(std::string_view& line) {
   for (;;) {
-    const char* base = m_buffer.data();
+    const char* base = m_buffer.get();
     if (m_begin < m_end) {
       if (const void* nl = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
         const auto pos = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
@@ -69,7 +76,7 @@ bool BookReader::Next(std::string_view& line) {
 bool BookReader::NextContaining(std::string_view marker, std::string_view& line) {
   if (marker.empty()) return Next(line);
   for (;;) {
-    const char* base = m_buffer.data();
+    const char* base = m_buffer.get();
     if (m_begin < m_end) {
       const void* hit = memmem(base + m_begin, m_end - m_begin, marker.data(), marker.size());
       if (hit != nullptr) {
@@ -90,6 +97,29 @@ bool BookReader::NextContaining(std::string_view marker, std::string_view& line)
       m_begin = m_end;
       return false;
     }
+  }
+}
+
+bool BookReader::NextRunWithout(std::string_view marker, std::string_view& run) {
+  for (;;) {
+    const char* base = m_buffer.get();
+    if (m_begin < m_end) {
+      const void* hit = marker.empty()
+                            ? base + m_begin
+                            : memmem(base + m_begin, m_end - m_begin, marker.data(), marker.size());
+      const std::size_t searchEnd =
+          hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : m_end;
+      // The run ends after the last line end before the marker's line.
+      const void* last = memrchr(base + m_begin, '\n', searchEnd - m_begin);
+      if (last != nullptr) {
+        const auto limit = static_cast<std::size_t>(static_cast<const char*>(last) - base) + 1;
+        run = {base + m_begin, limit - m_begin};
+        m_begin = limit;
+        return true;
+      }
+      if (hit != nullptr) return false;
+    }
+    if (!Refill()) return false;
   }
 }
 

@@ -7,14 +7,16 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace brisca::core {
 
 class BookReader {
  public:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+  // Large enough that reading costs few system calls, small enough that a
+  // chunk is still in the cache when it is searched.
+  static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
   explicit BookReader(std::istream& in, std::size_t chunkBytes = kChunkBytes);
 
@@ -28,6 +30,13 @@ class BookReader {
   // as fast as reading the file.
   bool NextContaining(std::string_view marker, std::string_view& line);
 
+  // The next complete lines, with their line ends exactly as the file holds
+  // them, up to the first line whose bytes hold `marker` (or as many as the
+  // buffer holds). False when the next line holds the marker or is the last
+  // line without a line end, or the book has ended: Next() then tells which.
+  // Lets a copy move a large book in big blocks instead of line by line.
+  bool NextRunWithout(std::string_view marker, std::string_view& run);
+
   // True when the stream failed while reading (not merely ended).
   bool ReadError() const { return m_readError; }
 
@@ -38,7 +47,8 @@ class BookReader {
   std::string_view TakeLine(std::size_t begin, std::size_t newline);
 
   std::istream& m_in;
-  std::vector<char> m_buffer;
+  std::unique_ptr<char[]> m_buffer;  // not zeroed: only bytes read are looked at
+  std::size_t m_capacity = 0;
   std::size_t m_begin = 0;  // first unread byte
   std::size_t m_end = 0;    // end of the bytes read so far
   bool m_atEnd = false;     // the stream (or a 0x1A) has ended the book

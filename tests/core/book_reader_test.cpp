@@ -76,5 +76,46 @@ TEST(BookReader, NextContainingSkipsToTheWholeLineHoldingTheMarker) {
   }
 }
 
+// Lines as a copy sees them: blocks of lines without the marker, and single
+// lines from Next where the marker is.
+std::vector<std::string> LinesByRuns(std::string_view bytes, std::size_t chunk,
+                                     std::string_view marker) {
+  std::istringstream in{std::string(bytes)};
+  BookReader reader(in, chunk);
+  std::vector<std::string> lines;
+  std::string_view run;
+  std::string_view line;
+  for (;;) {
+    while (reader.NextRunWithout(marker, run)) {
+      EXPECT_EQ(run.back(), '\n');
+      EXPECT_EQ(run.find(marker), std::string_view::npos);
+      for (std::size_t start = 0; start < run.size();) {
+        std::size_t end = run.find('\n', start);
+        std::size_t cut = end;
+        if (cut > start && run[cut - 1] == '\r') --cut;
+        lines.emplace_back(run.substr(start, cut - start));
+        start = end + 1;
+      }
+    }
+    if (!reader.Next(line)) break;
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+TEST(BookReader, RunsWithoutTheMarkerHoldTheSameLines) {
+  std::string mixed;
+  for (int i = 0; i < 30; ++i) {
+    mixed += (i % 7 == 3 ? "[#1]heading " : "plain ") + std::to_string(i) + (i % 2 ? "\n" : "\r\n");
+  }
+  std::vector<std::string_view> books{mixed, "x[#1]", "[#1]\r\n[#1]\r\n", "a\r\nb"};
+  for (const auto& c : kLineCases) books.push_back(c.bytes);
+  for (const auto bytes : books) {
+    for (std::size_t chunk : {16, 19, 4096}) {
+      EXPECT_EQ(LinesByRuns(bytes, chunk, "[#1]"), LinesOf(bytes, chunk)) << bytes << " " << chunk;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brisca::core
