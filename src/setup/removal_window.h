@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+#include "setup/setup_file.h"
+
+class QLabel;
+class QPushButton;
+
+namespace brisca::setup {
+
+// The small window of the removal run: it removes the installation shortly
+// after it opens, answering every question through the message port, then
+// shows the outcome and lets the user close it.
+class RemovalWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit RemovalWindow(const SetupContext& ctx, QWidget* parent = nullptr);
+  bool succeeded() const { return m_success; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Remove();
+
+  const SetupContext& m_ctx;
+  QLabel* m_status;
+  QPushButton* m_close;
+  bool m_started = false;
+  bool m_success = false;
+};
+
+}  // namespace brisca::setup
