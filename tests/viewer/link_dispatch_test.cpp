@@ -1,0 +1,143 @@
+#include <cstdlib>
+
+#include "viewer_fixture.h"
+
+namespace brisca::test {
+namespace {
+
+// The desktop's launcher is a script that writes down what it was asked to
+// open.
+class LinkDispatch : public ViewerTest {
+ protected:
+  void SetUp() override {
+    m_opener = m_temp.path() / "opener.sh";
+    m_temp.WriteFile(m_opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+    std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
+    setenv("BRISCA_OPENER", m_opener.c_str(), 1);
+    ViewerTest::SetUp();
+    QObject::connect(
+        &View(), &CTavoloView::beforeNavigate, &View(),
+        [this](const QString& address) { m_addresses.push_back(address.toStdString()); });
+    ClickLink(QStringLiteral("Guide.txt::"));
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    unsetenv("BRISCA_OPENER");
+  }
+
+  std::string Opened() const { return ReadFile(m_opener.string() + ".log"); }
+  static std::string PageAddress() { return CTavoloView::PageFileAddress(); }
+
+  std::filesystem::path m_opener;
+  std::vector<std::string> m_addresses;
+};
+
+TEST_F(LinkDispatch, CommandsAreCancelledAndOtherAddressesLoad) {
+  struct DispatchCase {
+    std::string address;
+    bool cancelled;
+  };
+  const DispatchCase cases[] = {
+      {"now::12", true},
+      {"Other.txt::3", true},
+      {"http://example.com/", true},
+      {PageAddress() + "#起動#/bin/sh", true},
+      // The secure web scheme holds no "http://"; the page file is loaded even
+      // with "http://" in its address.
+      {"https://example.com/", false},
+      {PageAddress() + "?from=http://example.com/", false},
+      {PageAddress(), false},
+  };
+  for (const DispatchCase& c : cases) {
+    EXPECT_EQ(View().OnBeforeNavigate2(c.address), c.cancelled) << c.address;
+  }
+}
+
+TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
+  View().Navigate2("now::12");
+  EXPECT_EQ(Field(), "12");
+  EXPECT_NE(PageFile().find("Cheap rooms"), std::string::npos);
+  EXPECT_EQ(Slots().front(), "Guide,12");
+
+  View().Navigate2("Other.txt::3");
+  EXPECT_EQ(Title(), "ブリスカ１ - Other");
+  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
+  EXPECT_EQ(Slots().front(), "Other,3");
+  // Every navigation the program starts passes the dispatch too, also the
+  // one to the page file made from inside the dispatch of the link.
+  EXPECT_EQ(m_addresses.back(), PageAddress());
+}
+
+TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
+  View().Navigate2("now::7");
+  ClickLink(QString::fromUtf8("#起動#/bin/sh"));
+  EXPECT_EQ(m_addresses.back(), PageAddress() + "#起動#/bin/sh");
+  QTRY_COMPARE(Opened(), std::string("/bin/sh\n"));
+  ClickLink(QStringLiteral("http://example.com/"));
+  QTRY_COMPARE(Opened(), std::string("/bin/sh\nhttp://example.com/\n"));
+  // Neither replaced the page on screen.
+  EXPECT_EQ(Field(), "7");
+  EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
+}
+
+TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
+  View().Navigate2("now::3");
+  ASSERT_NE(PageFile().find("データがありません"), std::string::npos);
+  const std::size_t visits = m_addresses.size();
+  {
+    ModalCloser closer;
+    ClickLink(QString::fromUtf8("#編集"));
+    EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
+  }
+  EXPECT_EQ(m_addresses.at(visits), PageAddress() + "#編集");
+  // The page is shown anew and recorded once more.
+  EXPECT_EQ(m_addresses.at(visits + 1), "now::3");
+  EXPECT_EQ(Slots().at(0), "Guide,3");
+  EXPECT_EQ(Slots().at(1), "Guide,3");
+}
+
+TEST_F(LinkDispatch, AnAddressWithTheEditMarkerAndAWebAddressOpensTheEditor) {
+  ModalCloser closer;
+  EXPECT_TRUE(View().OnBeforeNavigate2("http://example.com/#編集"));
+  EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
+}
+
+TEST_F(LinkDispatch, EnterOnALinkChosenWithTabFollowsIt) {
+  View().setFocus();
+  View().moveCursor(QTextCursor::Start);
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(m_addresses.back(), PageAddress());
+  EXPECT_EQ(Field(), "1");
+  EXPECT_NE(PageFile().find("Station hotel"), std::string::npos);
+}
+
+TEST_F(LinkDispatch, BookLinksThatCannotNameABookAreRefused) {
+  struct RefusedCase {
+    std::string address;
+    std::string messagePart;
+  };
+  const RefusedCase cases[] = {
+      {"\xF0\x9F\x98\x80.txt::", "Shift-JIS"},
+      {std::string(300, 'a') + ".txt::", "長すぎる"},
+  };
+  for (const RefusedCase& c : cases) {
+    m_ui.messages.clear();
+    View().Navigate2(c.address);
+    ASSERT_EQ(m_ui.messages.size(), 1U) << c.address;
+    EXPECT_NE(m_ui.messages[0].text.find(c.messagePart), std::string::npos)
+        << m_ui.messages[0].text;
+    EXPECT_EQ(Title(), "ブリスカ１ - Guide");
+  }
+}
+
+TEST_F(LinkDispatch, ABookLinkToAMissingBookShowsTheOpenError) {
+  View().Navigate2("Missing.txt::");
+  ASSERT_EQ(m_ui.messages.size(), 1U);
+  EXPECT_EQ(m_ui.messages[0].caption, "オープンエラー");
+  EXPECT_EQ(Title(), "ブリスカ１ - Missing");
+}
+
+}  // namespace
+}  // namespace brisca::test
