@@ -61,7 +61,8 @@ TEST(BookReader, ReadBookLineAgreesWithTheChunkedReader) {
 TEST(BookReader, NextContainingSkipsToTheWholeLineHoldingTheMarker) {
   std::string book;
   for (int i = 0; i < 40; ++i) book += "filler line " + std::to_string(i) + "\r\n";
-  book += "before [#7] after\r\nnext\r\ntail [#7]";
+  book += "#7] no bracket\r\n[ #7]\r\n[#7 ]\r\n[#\r\n";
+  book += "before [#7] after\r\nnext\r\n##[#7]#";
   for (std::size_t chunk : {16, 23, 4096}) {
     std::istringstream in(book);
     BookReader reader(in, chunk);
@@ -71,7 +72,7 @@ TEST(BookReader, NextContainingSkipsToTheWholeLineHoldingTheMarker) {
     ASSERT_TRUE(reader.Next(line));
     EXPECT_EQ(line, "next");
     ASSERT_TRUE(reader.NextContaining("[#7]", line));
-    EXPECT_EQ(line, "tail [#7]");
+    EXPECT_EQ(line, "##[#7]#");
     EXPECT_FALSE(reader.NextContaining("[#7]", line));
   }
 }
