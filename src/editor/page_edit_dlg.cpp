@@ -196,8 +196,16 @@ void CPageEditDlg::OnInitDialog() {
 }
 
 void CPageEditDlg::OnUpdate() {
+  // The title is the rest of the heading line; line breaks pasted into the
+  // field would cut the heading and push its tail into the body.
+  QString titleText = m_titleEdit->text();
+  titleText.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  titleText.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  titleText.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (titleText != m_titleEdit->text()) m_titleEdit->setText(titleText);
+
   BadCharacter bad;
-  const std::optional<std::string> title = ToCp932(m_titleEdit->text(), bad);
+  const std::optional<std::string> title = ToCp932(titleText, bad);
   if (!title) {
     m_titleEdit->setFocus(Qt::OtherFocusReason);
     m_titleEdit->setSelection(bad.index, bad.length);

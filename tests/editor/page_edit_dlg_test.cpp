@@ -91,6 +91,17 @@ TEST_F(PageEditDlgTest, UpdateAppendsAPageTheBookDoesNotHold) {
   EXPECT_TRUE(m_ui.messages.empty());
 }
 
+TEST_F(PageEditDlgTest, PastedLineBreaksStayOutOfTheHeading) {
+  WriteBook("[#1]A\r\nx\r\n");
+  SetPageOnScreen("1");
+  const auto dlg = Open();
+  QGuiApplication::clipboard()->setText(QStringLiteral("Hotels\nnear\r\nthe station"));
+  Title(*dlg)->selectAll();
+  Title(*dlg)->paste();
+  Click(*dlg, "updateButton");
+  EXPECT_EQ(BookBytes(), "\r\n[#1]Hotels near the station\r\nx\r\n");
+}
+
 TEST_F(PageEditDlgTest, UpdatingAMiddlePageAddsOneEmptyLineBeforeItEachTime) {
   WriteBook("[#1]A\r\na1\r\n\r\n[#2]B\r\nb1\r\n\r\n\r\n[#3]C\r\nc1\r\n");
   SetPageOnScreen("2");
