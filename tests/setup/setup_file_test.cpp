@@ -101,6 +101,23 @@ TEST_F(ReadSetupFileTest, CountsEntriesUpToTheFirstGap) {
   EXPECT_EQ(ctx.title, "T");
 }
 
+TEST_F(ReadSetupFileTest, ShippedSetupFileListsTheShippedFiles) {
+  tmp.WriteFile(Source() / "setup.INF",
+                brisca::test::ReadFile(brisca::test::SourceDir() / "res/setup/setup.INF"));
+  const auto ctx = Load();
+  EXPECT_EQ(ctx.title, "ブリスカ１");
+  EXPECT_EQ(ctx.folderName, "Brisca");
+  ASSERT_GT(ctx.installCount, 0);
+  EXPECT_EQ(ResolveInstallEntry(ctx, 1).source, "brisca");
+  for (int i = 2; i <= ctx.installCount; ++i) {
+    const auto entry = ResolveInstallEntry(ctx, i);
+    EXPECT_TRUE(entry.ok) << i;
+    EXPECT_TRUE(fs::is_regular_file(brisca::test::SourceDir() / "res" / entry.source))
+        << entry.source;
+  }
+  EXPECT_TRUE(fs::is_regular_file(brisca::test::SourceDir() / "res" / ctx.iconName));
+}
+
 using ResolveTest = SetupFixture;
 
 struct EntryCase {
