@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +18,7 @@
 #include "viewer/key_table.h"
 #include "viewer/menu_view.h"
 #include "viewer/product_title.h"
+#include "viewer/quit_request.h"
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
@@ -329,7 +329,7 @@ void CMainFrame::OnTrayExit() {
   if (m_tray != nullptr) m_tray->hide();
   std::error_code ec;
   std::filesystem::remove(core::PageFilePath(), ec);
-  QCoreApplication::exit(kExitStatus);
+  RequestQuit(kExitStatus);
 }
 
 void CMainFrame::SaveWindowPlacement() {

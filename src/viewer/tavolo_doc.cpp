@@ -1,6 +1,5 @@
 #include "viewer/tavolo_doc.h"
 
-#include <QCoreApplication>
 #include <system_error>
 
 #include "core/settings.h"
@@ -10,6 +9,7 @@
 #include "viewer/main_frame.h"
 #include "viewer/menu_view.h"
 #include "viewer/product_title.h"
+#include "viewer/quit_request.h"
 #include "viewer/tavolo_view.h"
 #include "viewer/wait_cursor.h"
 
@@ -222,7 +222,7 @@ void CTavoloDoc::OnPrintPreview() {
 void CTavoloDoc::OnAppExit() {
   std::error_code ec;
   std::filesystem::remove(core::PageFilePath(), ec);
-  QCoreApplication::exit(kExitStatus);
+  RequestQuit(kExitStatus);
 }
 
 void CTavoloDoc::ResetHistory() { core::ResetHistory(); }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "viewer_fixture.h"
@@ -51,6 +52,12 @@ TEST_F(LinkDispatch, CommandsAreCancelledAndOtherAddressesLoad) {
   for (const DispatchCase& c : cases) {
     EXPECT_EQ(View().OnBeforeNavigate2(c.address), c.cancelled) << c.address;
   }
+  // The web address and the launched program went to the desktop.
+  const auto openedItems = [this] {
+    const std::string opened = Opened();
+    return std::count(opened.begin(), opened.end(), '\n');
+  };
+  QTRY_COMPARE(openedItems(), 2);
 }
 
 TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
