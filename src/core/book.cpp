@@ -261,7 +261,15 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
   const bool haveStat = ::stat(book.c_str(), &bookStat) == 0;
   const mode_t mode = haveStat ? (bookStat.st_mode & 07777) : 0644;
 
-  std::filesystem::path temp = book;
+  // A book reached through a symbolic link is replaced where it really lies;
+  // renaming over the link would leave the real book behind unchanged.
+  std::error_code ec;
+  std::filesystem::path target = book;
+  if (std::filesystem::is_symlink(book, ec)) {
+    target = std::filesystem::canonical(book, ec);
+    if (ec) return ReplaceResult::WriteFailed;
+  }
+  std::filesystem::path temp = target;
   temp += kTempSuffix;
   // A stale temporary file from an earlier crash is replaced, never trusted;
   // creating afresh (rather than truncating) never writes through a link.
@@ -277,12 +285,12 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   // One atomic step: at every instant the book is either the old or the new one.
-  ok = ok && ::rename(temp.c_str(), book.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return ReplaceResult::WriteFailed;
   }
-  SyncFolder(book.parent_path());
+  SyncFolder(target.parent_path());
   return ReplaceResult::Saved;
 }
 

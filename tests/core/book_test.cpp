@@ -184,6 +184,17 @@ TEST(ReplacePage, KeepsTheBookPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST(ReplacePage, BookBehindALinkIsChangedWhereItLies) {
+  TempDir dir;
+  const auto real = dir.path() / "real.txt";
+  const auto link = dir.path() / "link.txt";
+  dir.WriteFile(real, "[#1]A\r\n");
+  std::filesystem::create_symlink(real, link);
+  ASSERT_EQ(ReplacePage("1", link, "\n[#1]B\n"), ReplaceResult::Saved);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(real), "\r\n[#1]B\r\n");
+}
+
 TEST(ReplacePage, FailureLeavesTheBookUnchangedAndSaysSo) {
   TempDir dir;
   const auto book = dir.path() / "b.txt";
