@@ -34,7 +34,7 @@ RemovalWindow::RemovalWindow(const SetupContext& ctx, QWidget* parent)
   inner->addWidget(m_status);
   inner->addWidget(m_close, 0, Qt::AlignHCenter);
   outer->addWidget(group);
-  setMinimumWidth(330);
+  setMinimumWidth(400);
   connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -50,6 +50,8 @@ void RemovalWindow::Remove() {
   activateWindow();
   m_success = RunUninstall(m_ctx);
   m_status->setText(FromUtf8(RemovalOutcome(m_ctx, m_success)));
+  // The outcome may name a long folder: the window grows to show it whole.
+  adjustSize();
   m_close->setEnabled(true);
   m_close->setFocus();
   activateWindow();
