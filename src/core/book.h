@@ -59,10 +59,13 @@ enum class ReplaceResult {
   WriteFailed,     // the new book could not be written; the book is unchanged
 };
 
-// Puts `pageText` (LF or CR LF line ends, ending in a line break) in place of
-// the page `pageId`, or appends it when the book has no such page. The new
-// book is written beside the old one, flushed, and renamed over it, so the book
-// file is at every instant either the old or the new book.
+// Puts `pageText` (LF or CR LF line ends; a missing final line break is
+// added) in place of the page `pageId`, or appends it when the book has no such
+// page. Every other line is copied byte for byte and ends in CR LF. The new
+// book is written to book path + ".temp" (a stale one is replaced), flushed,
+// and renamed over the book, so the book file is at every instant either the
+// old or the new book and keeps its permissions. On failure the book is
+// unchanged and no temporary file is left.
 ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& book,
                           std::string_view pageText);
 
