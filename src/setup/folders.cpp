@@ -121,6 +121,12 @@ bool CheckInstallFolder(SetupContext& ctx, const std::string& typed) {
 
 bool IsProtectedFolder(const std::string& folder) {
   if (folder.empty() || folder.front() != '/') return true;
+  // A folder that holds the home folder would offer the user's own files.
+  std::error_code ec;
+  const auto home = fs::weakly_canonical(platform::HomeFolder(), ec);
+  const auto walked = fs::weakly_canonical(fs::path(folder), ec);
+  const auto rel = home.lexically_relative(walked);
+  if (!rel.empty() && *rel.begin() != "..") return true;
   for (const auto& protectedFolder :
        {fs::path("/"), platform::HomeFolder(), platform::InstallBaseFolder(),
         platform::DriveRootFolder(), platform::WindowsFolder(), platform::SystemFolder()}) {

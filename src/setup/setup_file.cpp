@@ -48,6 +48,14 @@ std::string EarlierInstallFolder(const std::string& command) {
   return text;
 }
 
+// An entry whose bytes are not CP932 cannot name a file: it is refused rather
+// than copied under a half-converted name.
+void ShowUnreadableName(std::string_view section, int index) {
+  platform::ShowMessage("設定ファイルの [" + std::string(section) + "] " + std::to_string(index) +
+                            "= の名前は Shift-JIS として読めないため使用できません。",
+                        "", MsgIcon::Error);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::string_view args) {
@@ -179,7 +187,7 @@ InstallEntry ResolveInstallEntry(const SetupContext& ctx, int index) {
   } else if (index == 0) {
     value = ctx.setupFileName;
   } else if (!ReadSetupValue(ctx, "Install", std::to_string(index), value, kEntryBuffer)) {
-    platform::ShowMessage(std::string(kBrokenSetupFile), "", MsgIcon::Error);
+    ShowUnreadableName("Install", index);
     return entry;
   }
   if (value.empty()) return entry;
@@ -220,7 +228,7 @@ GroupEntry ReadGroupEntry(const SetupContext& ctx, int index) {
   GroupEntry entry;
   std::string value;
   if (!ReadSetupValue(ctx, "Group", std::to_string(index), value, kEntryBuffer)) {
-    platform::ShowMessage(std::string(kBrokenSetupFile), "", MsgIcon::Error);
+    ShowUnreadableName("Group", index);
     return entry;
   }
   const auto comma = value.find(',');

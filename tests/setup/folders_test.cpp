@@ -102,7 +102,8 @@ TEST_F(CheckInstallFolderTest, AsksWhenLessThan100MiBAreFree) {
 TEST_F(CheckInstallFolderTest, ProtectsTheFoldersRemovalMustNeverWalk) {
   for (const auto& folder :
        {std::string("/"), Home().string() + "/", platform::InstallBaseFolder().string() + "/",
-        platform::SystemFolder().string() + "/", Home().string() + "/x/../", std::string("rel/")}) {
+        platform::SystemFolder().string() + "/", Home().string() + "/x/../",
+        tmp.path().string() + "/", std::string("rel/")}) {
     EXPECT_TRUE(IsProtectedFolder(folder)) << folder;
   }
   EXPECT_FALSE(IsProtectedFolder(platform::InstallBaseFolder().string() + "/Sample/"));

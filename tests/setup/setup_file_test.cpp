@@ -162,6 +162,8 @@ TEST_F(ResolveTest, RefusesEntriesThatClimbOutOfTheirFolder) {
   const auto ctx = LoadText(
       "[Install]\nTitle=T\nFolder=F\n1=..\\secret\n2=a,..\\..\\x\n3=a,S!..\\x\n4=\\etc\\passwd\n"
       "5=a,W!sub\\..\\..\\x\n6=a..b,c..d\n");
+  tmp.WriteFile(Source() / "setup.INF",
+                brisca::test::ReadFile(Source() / "setup.INF") + "7=bad\x81\x20name\r\n");
   for (int i = 1; i <= 5; ++i) {
     ui.messages.clear();
     EXPECT_FALSE(ResolveInstallEntry(ctx, i).ok) << i;
@@ -169,6 +171,11 @@ TEST_F(ResolveTest, RefusesEntriesThatClimbOutOfTheirFolder) {
     EXPECT_NE(ui.messages[0].text.find("フォルダの外を指す"), std::string::npos);
   }
   EXPECT_TRUE(ResolveInstallEntry(ctx, 6).ok);
+  ui.messages.clear();
+  EXPECT_FALSE(ResolveInstallEntry(ctx, 7).ok);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"設定ファイルの [Install] 7= の名前は Shift-JIS "
+                                     "として読めないため使用できません。"});
 }
 
 TEST_F(ResolveTest, ReadsGroupEntries) {
