@@ -90,7 +90,10 @@ CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_hasTray(TrayAvailable()) {
   setObjectName(QStringLiteral("mainFrame"));
   resize(kDefaultWidth, kDefaultHeight);
-  setWindowIcon(LoadIcon("icons/brisca.png", QColor(0x33, 0x66, 0x99)));
+  const QIcon programIcon = LoadIcon("icons/brisca.png", QColor(0x33, 0x66, 0x99));
+  setWindowIcon(programIcon);
+  // The about box and the message boxes show the program's icon as well.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(programIcon);
 
   m_splitter = new CFrameSplitterWnd(Qt::Vertical, this);
   m_splitter->setChildrenCollapsible(false);

@@ -63,6 +63,38 @@ bool IsHtmlFile(const std::filesystem::path& file) {
   return ext == ".htm" || ext == ".html" || ext == ".HTM" || ext == ".HTML";
 }
 
+// The renderer indents link lines with full-width spaces. A web browser keeps
+// them, but Qt's HTML reader folds every space character, so outside of tags
+// each one is given a span that keeps it.
+QString KeepFullWidthSpaces(const QString& html) {
+  constexpr char16_t kFullWidthSpace = 0x3000;
+  if (!html.contains(QChar(kFullWidthSpace))) return html;
+  QString out;
+  out.reserve(html.size() + 64);
+  bool inTag = false;
+  QChar quote;
+  for (const QChar c : html) {
+    if (inTag) {
+      if (!quote.isNull()) {
+        if (c == quote) quote = QChar();
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'>') {
+        inTag = false;
+      }
+      out += c;
+    } else if (c == u'<') {
+      inTag = true;
+      out += c;
+    } else if (c == QChar(kFullWidthSpace)) {
+      out += QStringLiteral("<span style=\"white-space:pre\">&#12288;</span>");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent), m_doc(doc) {
@@ -185,7 +217,7 @@ void CTavoloView::Load(const std::string& address) {
   m_baseUrl = QUrl::fromLocalFile(QString::fromStdString(file.string()));
   document()->setBaseUrl(m_baseUrl);
   // Pages are CP932 without a character-set declaration.
-  setHtml(QString::fromStdString(platform::Cp932ToUtf8(ReadBytes(file)).text));
+  setHtml(KeepFullWidthSpaces(QString::fromStdString(platform::Cp932ToUtf8(ReadBytes(file)).text)));
   if (!fragment.empty()) scrollToAnchor(QString::fromStdString(fragment));
 }
 

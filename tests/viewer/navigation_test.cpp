@@ -15,6 +15,11 @@ TEST_F(Navigation, StartsOnTheBookListWithAnEmptyHistory) {
   EXPECT_FALSE(Bar().forwardButton()->isEnabled());
   // The view shows what the page file holds, decoded from CP932.
   EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("ブック一覧")));
+  EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("　0　Guide")));
+  // The bar, 40 pixels high, sits over the page.
+  EXPECT_EQ(Bar().height(), 40);
+  EXPECT_LT(Bar().geometry().bottom(), View().geometry().top());
+  EXPECT_GT(View().height(), Bar().height());
 }
 
 TEST_F(Navigation, WalksTheReadingHistoryOfTheWorkedExample) {
