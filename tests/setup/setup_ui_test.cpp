@@ -2,10 +2,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -14,6 +16,7 @@
 #include "setup/install.h"
 #include "setup/install_wizard.h"
 #include "setup/main_window.h"
+#include "setup/qt_ui_port.h"
 #include "setup/removal_window.h"
 #include "setup/uninstall.h"
 #include "setup_fixture.h"
@@ -189,6 +192,49 @@ TEST_F(WizardTest, MainWindowIsNavyWithTheBannerOredOntoIt) {
   EXPECT_EQ(shot.pixelColor(600, 60), QColor(0, 0, 128));      // a black banner pixel
   EXPECT_EQ(shot.pixelColor(20, 20), QColor(255, 255, 255));   // a white card
   EXPECT_EQ(shot.pixelColor(175, 95), QColor(255, 255, 128));  // yellow ORed onto navy
+}
+
+// Clicks the button with `text` on the message box as soon as it is up.
+void AnswerMessageBox(const QString& text, QString* seenCaption, QString* seenText) {
+  QTimer::singleShot(0, [=] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return AnswerMessageBox(text, seenCaption, seenText);
+    *seenCaption = box->windowTitle();
+    *seenText = box->text();
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == text) button->click();
+    }
+  });
+}
+
+TEST(QtUiPort, ShowsTheMessageAndReturnsTheClickedAnswer) {
+  struct PortCase {
+    platform::MsgButtons buttons;
+    const char* caption;
+    const char* click;
+    MsgResult result;
+    const char* shownCaption;
+  };
+  const PortCase cases[] = {
+      {platform::MsgButtons::Ok, "", "OK", MsgResult::Ok, "エラー"},
+      {platform::MsgButtons::OkCancel, "ブリスカのインストール", "キャンセル", MsgResult::Cancel,
+       "ブリスカのインストール"},
+      {platform::MsgButtons::YesNo, "ブリスカ", "いいえ(&N)", MsgResult::No, "ブリスカ"},
+      {platform::MsgButtons::YesNoCancel, "ブリスカ", "はい(&Y)", MsgResult::Yes, "ブリスカ"},
+      {platform::MsgButtons::YesNoCancel, "ブリスカ", "キャンセル", MsgResult::Cancel, "ブリスカ"}};
+  QtUiPort port;
+  for (const auto& c : cases) {
+    QString caption, text;
+    AnswerMessageBox(QString::fromUtf8(c.click), &caption, &text);
+    platform::MessageRequest request;
+    request.text = "本文";
+    request.caption = c.caption;
+    request.icon = platform::MsgIcon::Question;
+    request.buttons = c.buttons;
+    EXPECT_EQ(port.ShowMessage(request), c.result) << c.click;
+    EXPECT_EQ(caption, QString::fromUtf8(c.shownCaption));
+    EXPECT_EQ(text, QStringLiteral("本文"));
+  }
 }
 
 using RemovalWindowTest = SetupFixture;
