@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QSplitter>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +21,7 @@
 #include "platform/cp932.h"
 #include "platform/program_folder.h"
 #include "ratio_report.h"
-#include "viewer/menu_view.h"
+#include "viewer/main_frame.h"
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
@@ -120,20 +119,16 @@ void BM_PageToHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_PageToHtml)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The viewer's two panes as the main window holds them.
+// The viewer's main window on the book list, as the program starts it.
 struct Viewer {
   CTavoloDoc doc;
-  QSplitter splitter{Qt::Vertical};
-  CMenuView* bar = new CMenuView(doc, &splitter);
-  CTavoloView* view = new CTavoloView(doc, &splitter);
+  CMainFrame frame{doc};
+  CTavoloView* view = frame.tavoloView();
 
   Viewer() {
-    splitter.resize(640, 480);
-    splitter.setSizes({40, 440});
-    bar->OnInitialUpdate();
-    view->OnInitialUpdate();
-    splitter.show();
-    QTest::qWaitForWindowExposed(&splitter);
+    frame.resize(640, 480);
+    frame.show();
+    QTest::qWaitForWindowExposed(&frame);
   }
 };
 

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFirstPaintLine = "qt.text.drawing: drawFrame";
 // Only a guard against a program that never paints.
 constexpr int kGiveUpMs = 60000;
-constexpr int kStartsPerRun = 15;
+constexpr int kStartsPerRun = 20;
 
 // A program folder of its own with the shipped data, a home, and a private
 // runtime folder, so that the real user's files and instance lock are never
@@ -150,6 +150,10 @@ class StartFolder {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    // A viewer that ends normally releases its instance lock; the killed one
+    // cannot, and the next start should not pay for clearing a stale lock.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(m_root / "run", ec)) fs::remove_all(entry, ec);
     return result;
   }
 
@@ -179,41 +183,42 @@ bool PrepareBaselinePage() {
   return prepared;
 }
 
-void RunStarts(benchmark::State& state, const std::vector<std::string>& args) {
+// Each iteration starts both programs, in turns which one goes first, and
+// counts the viewer's time.
+void BM_StartUp(benchmark::State& state) {
   if (!PrepareBaselinePage()) {
     state.SkipWithError("brisca or minimal_page_viewer is not built, or brisca never painted");
     return;
   }
+  StartFolder& folder = Folder();
+  const std::vector<std::string> viewer = {folder.Viewer().string()};
+  const std::vector<std::string> minimal = {folder.Minimal().string(),
+                                            folder.BaselinePage().string()};
+  PairedTimes times;
+  bool viewerFirst = false;
   for (auto _ : state) {
-    const auto seconds = Folder().TimeToFirstPaint(args);
-    if (!seconds) {
-      state.SkipWithError("the program ended or never painted");
+    std::optional<double> viewerTime;
+    std::optional<double> minimalTime;
+    if (viewerFirst) viewerTime = folder.TimeToFirstPaint(viewer);
+    minimalTime = folder.TimeToFirstPaint(minimal);
+    if (!viewerFirst) viewerTime = folder.TimeToFirstPaint(viewer);
+    if (!viewerTime || !minimalTime) {
+      state.SkipWithError("a program ended or never painted");
       return;
     }
-    state.SetIterationTime(*seconds);
+    state.SetIterationTime(*viewerTime);
+    times.Add(*viewerTime, *minimalTime);
+    viewerFirst = !viewerFirst;
   }
+  times.Report(state);
 }
-
-void BM_StartMinimalTextBrowser(benchmark::State& state) {
-  RunStarts(state, {Folder().Minimal().string(), Folder().BaselinePage().string()});
-}
-BENCHMARK(BM_StartMinimalTextBrowser)
-    ->UseManualTime()
-    ->Iterations(kStartsPerRun)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_StartViewerToBookList(benchmark::State& state) {
-  RunStarts(state, {Folder().Viewer().string()});
-}
-BENCHMARK(BM_StartViewerToBookList)
-    ->UseManualTime()
-    ->Iterations(kStartsPerRun)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(kStartsPerRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brisca::bench
 
 int main(int argc, char** argv) {
   return brisca::bench::RunWithRatios(
-      argc, argv, {{"BM_StartViewerToBookList", "BM_StartMinimalTextBrowser", 1.5}});
+      argc, argv,
+      {{"BM_StartUp", "brisca to first painted book list / minimal QTextBrowser", 1.5}});
 }
