@@ -1,5 +1,7 @@
 #include "viewer/instance_lock.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <cstdlib>
 
@@ -7,9 +9,13 @@ namespace brisca {
 
 QString InstanceLock::LockFilePath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const QString folder =
-      runtime != nullptr && *runtime != '\0' ? QString::fromLocal8Bit(runtime) : QDir::tempPath();
-  return QDir(folder).filePath(QStringLiteral("Brisca.lock"));
+  if (runtime != nullptr && *runtime != '\0') {
+    return QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("Brisca.lock"));
+  }
+  // The temporary folder is shared by every user; each has a lock of its own
+  // there, so one user's viewer never keeps another's from starting.
+  return QDir(QDir::tempPath())
+      .filePath(QStringLiteral("Brisca-%1.lock").arg(static_cast<qulonglong>(getuid())));
 }
 
 bool InstanceLock::TryAcquire() {
