@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "core/render.h"
+#include "core/settings.h"
 #include "platform/cp932.h"
 #include "platform/program_folder.h"
 #include "ratio_report.h"
@@ -109,16 +111,6 @@ const GeneratedBook& Book(int megabytes) {
   return book;
 }
 
-void BM_PageToHtml(benchmark::State& state) {
-  const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
-  bool forward = true;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(core::PageToHtml(forward ? book.last : book.previous, book.path));
-    forward = !forward;
-  }
-}
-BENCHMARK(BM_PageToHtml)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-
 // The viewer's main window on the book list, as the program starts it.
 struct Viewer {
   CTavoloDoc doc;
@@ -128,29 +120,57 @@ struct Viewer {
   Viewer() {
     frame.resize(640, 480);
     frame.show();
-    QTest::qWaitForWindowExposed(&frame);
+    exposed = QTest::qWaitForWindowExposed(&frame);
   }
+  bool exposed = false;
 };
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Each iteration renders the page the key is about to show with PageToHtml
+// alone (the baseline), then presses the key and waits until the view has
+// the page and has painted it (the measured time).
 void BM_KeyToPage(benchmark::State& state) {
   const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
   Viewer viewer;
+  if (!viewer.exposed) {
+    state.SkipWithError("the viewer's window was never shown");
+    return;
+  }
   viewer.doc.OpenBook(book.path, book.previous);
   QApplication::processEvents();
+  PairedTimes times;
   bool forward = true;
   for (auto _ : state) {
+    const std::string& target = forward ? book.last : book.previous;
+    const std::string& onScreen = forward ? book.previous : book.last;
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(core::PageToHtml(target, book.path));
+    const double baseline = Seconds(start);
+    // PageToHtml recorded `target` as the page on screen; put back what the
+    // viewer shows, so the key press records its page as it always does.
+    core::WriteIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, onScreen);
+
+    start = std::chrono::steady_clock::now();
     // Keypad minus steps to the next page, keypad asterisk back again.
     QTest::keyClick(viewer.view, forward ? Qt::Key_Minus : Qt::Key_Asterisk, Qt::KeypadModifier);
     // The repaint of the view that the new page asks for.
     QApplication::processEvents();
-    if (viewer.doc.m_strPageId != (forward ? book.last : book.previous)) {
+    const double measured = Seconds(start);
+
+    if (viewer.doc.m_strPageId != target) {
       state.SkipWithError("the key did not show the expected page");
       return;
     }
+    state.SetIterationTime(measured);
+    times.Add(measured, baseline);
     forward = !forward;
   }
+  times.Report(state);
 }
-BENCHMARK(BM_KeyToPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToPage)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brisca::bench
@@ -162,5 +182,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   return brisca::bench::RunWithRatios(
       argc, argv,
-      {{"BM_KeyToPage/1", "BM_PageToHtml/1", 1.3}, {"BM_KeyToPage/10", "BM_PageToHtml/10", 1.3}});
+      {{"BM_KeyToPage/1", "1 MB book: key to page shown / PageToHtml", 1.3},
+       {"BM_KeyToPage/10", "10 MB book: key to page shown / PageToHtml", 1.3}});
 }
