@@ -120,10 +120,15 @@ class ViewerProcessTest : public ::testing::Test {
     // A runtime folder as the desktop gives it: private to the user.
     fs::permissions(m_temp.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(built, m_temp.programDir() / "brisca");
-    for (const auto& file : fs::directory_iterator(SourceDir() / "tests/e2e/data/stale_data")) {
+  }
+
+  // Fills the data folder with the files of a fixture folder.
+  void CopyData(std::string_view fixture) const {
+    for (const auto& file : fs::directory_iterator(Fixture(fixture))) {
       fs::copy_file(file.path(), m_temp.dataDir() / file.path().filename());
     }
   }
+  static fs::path Fixture(std::string_view name) { return SourceDir() / "tests/e2e/data" / name; }
 
   std::unique_ptr<ViewerProcess> Start(std::string_view logName) {
     const fs::path logs = m_temp.path();
@@ -149,6 +154,7 @@ class ViewerProcessTest : public ::testing::Test {
 };
 
 TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
+  CopyData("stale_data");
   auto viewer = Start("viewer");
   ASSERT_TRUE(viewer->Started());
   ASSERT_TRUE(WaitUntil([&] { return StartedUp() || !viewer->Running(); }))
@@ -156,7 +162,7 @@ TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
   ASSERT_TRUE(viewer->Running()) << ReadFile(m_temp.path() / "viewer.err");
 
   // Every registered book is listed under its number at the stored text size.
-  EXPECT_EQ(ReadFile(PageFile()), ReadFile(SourceDir() / "tests/e2e/data/book_list.htm"));
+  EXPECT_EQ(ReadFile(PageFile()), ReadFile(Fixture("book_list.htm")));
 
   // The last run's history is gone: the start entry (the book list) alone.
   EXPECT_EQ(History("page"), "top");
@@ -171,11 +177,46 @@ TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
   EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "2", ""), "Guide");
   EXPECT_EQ(platform::ReadProfileString(Settings(), "system", "size", ""), "2");
   // The book itself is only read.
-  EXPECT_EQ(ReadFile(m_temp.dataDir() / "Guide.txt"),
-            ReadFile(SourceDir() / "tests/e2e/data/stale_data/Guide.txt"));
+  EXPECT_EQ(ReadFile(m_temp.dataDir() / "Guide.txt"), ReadFile(Fixture("stale_data/Guide.txt")));
+}
+
+// A first start with no settings file, and a start on a settings file full of
+// junk, both come up on an empty book list; the junk is kept as it was.
+struct DataCase {
+  std::string_view fixture;  // empty: the data folder is empty
+  std::vector<std::string> keptLines;
+};
+
+const DataCase kDataCases[] = {
+    {"", {}},
+    {"junk_data",
+     {"\x01\x02 junk \xff\xfe", "no equals sign here", "=value without a key", "size=abc",
+      "; a comment"}},
+};
+
+TEST_F(ViewerProcessTest, StartsOnAnEmptyBookListWithoutUsableSettings) {
+  for (const DataCase& c : kDataCases) {
+    SCOPED_TRACE(c.fixture.empty() ? "no settings file" : c.fixture);
+    fs::remove_all(m_temp.dataDir());
+    fs::create_directories(m_temp.dataDir());
+    if (!c.fixture.empty()) CopyData(c.fixture);
+
+    auto viewer = Start("viewer");
+    ASSERT_TRUE(viewer->Started());
+    ASSERT_TRUE(WaitUntil([&] { return StartedUp() || !viewer->Running(); }))
+        << "the viewer did not come up";
+    ASSERT_TRUE(viewer->Running()) << ReadFile(m_temp.path() / "viewer.err");
+    EXPECT_EQ(ReadFile(PageFile()), ReadFile(Fixture("empty_book_list.htm")));
+    EXPECT_EQ(History("0"), "");
+    const std::string settings = ReadFile(Settings());
+    for (const std::string& line : c.keptLines) {
+      EXPECT_NE(settings.find(line + "\r\n"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(ViewerProcessTest, SecondStartExitsSilentlyAndLeavesTheFirstRunning) {
+  CopyData("stale_data");
   auto first = Start("first");
   ASSERT_TRUE(first->Started());
   // The first one holds its instance lock in the runtime folder once it is up.
@@ -192,7 +233,8 @@ TEST_F(ViewerProcessTest, SecondStartExitsSilentlyAndLeavesTheFirstRunning) {
   const std::optional<int> status = second->WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the second viewer kept running";
   ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), kSecondInstanceStatus);
+  const int exitCode = WEXITSTATUS(*status);
+  EXPECT_EQ(exitCode, kSecondInstanceStatus);
   EXPECT_EQ(ReadFile(m_temp.path() / "second.out"), "");
   EXPECT_EQ(ReadFile(m_temp.path() / "second.err"), "");
 
