@@ -75,8 +75,8 @@ MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& request) {
                                                 : box.button(QMessageBox::Cancel));
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
-  for (const auto& spec : specs) {
-    if (spec.button == clicked) return spec.result;
+  for (const auto& choice : specs) {
+    if (choice.button == clicked) return choice.result;
   }
   return request.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
 }
