@@ -59,7 +59,11 @@ class ViewerProcess {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string_view entry(*e);
-      if (entry.starts_with("QT_QPA_PLATFORM=")) continue;
+      // A developer's Qt debug logging would be taken for the program's output.
+      if (entry.starts_with("QT_QPA_PLATFORM=") || entry.starts_with("QT_LOGGING_RULES=") ||
+          entry.starts_with("QT_DEBUG_PLUGINS=")) {
+        continue;
+      }
       env.emplace_back(entry);
     }
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
