@@ -59,7 +59,7 @@ class StartFolder {
     fs::create_directories(Program() / "data");
     fs::copy_file(m_viewer, Program() / "brisca");
     for (const auto& file : fs::directory_iterator(stage / "data")) {
-      if (file.path().filename() != "temp.htm") {
+      if (file.is_regular_file() && file.path().filename() != "temp.htm") {
         fs::copy_file(file.path(), Program() / "data" / file.path().filename());
       }
     }
