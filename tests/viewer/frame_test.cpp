@@ -127,7 +127,7 @@ TEST_F(Frame, ContextMenuRequestsStopAtTheSplitter) {
     }
   } counter(&reachedFrame);
   m_frame->installEventFilter(&counter);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
   QApplication::sendEvent(Bar().pageNumberLabel(), &event);
   EXPECT_TRUE(event.isAccepted());
   EXPECT_EQ(reachedFrame, 0);
