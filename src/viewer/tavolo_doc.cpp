@@ -6,6 +6,7 @@
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 #include "viewer/book_names.h"
+#include "viewer/key_table.h"
 #include "viewer/main_frame.h"
 #include "viewer/menu_view.h"
 #include "viewer/product_title.h"
@@ -80,7 +81,7 @@ void CTavoloDoc::ShowBookList() {
 }
 
 void CTavoloDoc::OnDigitKey(int virtualKey) {
-  const int digit = virtualKey >= 96 ? virtualKey - 96 : virtualKey - 48;
+  const int digit = virtualKey >= kVkNumpad0 ? virtualKey - kVkNumpad0 : virtualKey - kVk0;
   if (!m_bBookList) {
     if (m_pNavBar != nullptr) m_pNavBar->AppendDigit(virtualKey);
     return;
