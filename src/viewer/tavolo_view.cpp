@@ -128,7 +128,13 @@ bool CTavoloView::OnBeforeNavigate2(const std::string& address) {
     return true;
   }
   if (const std::size_t pos = address.find(kLaunchMarker); pos != std::string::npos) {
-    core::OpenWithShell(address.substr(pos + kLaunchMarker.size()));
+    std::string target = address.substr(pos + kLaunchMarker.size());
+    // A relative path names a file of the installation, wherever the viewer
+    // was started from.
+    if (!target.empty() && target.front() != '/' && !HasScheme(target)) {
+      target = core::ModulePath(target).string();
+    }
+    core::OpenWithShell(target);
     return true;
   }
   if (Contains(address, kBookMarker)) {

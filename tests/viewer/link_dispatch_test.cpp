@@ -88,6 +88,12 @@ TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
   EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
 }
 
+TEST_F(LinkDispatch, ARelativeLaunchTargetIsAFileOfTheProgramFolder) {
+  m_temp.WriteFile(m_temp.programDir() / "tools/readme.txt", "x");
+  View().Navigate2(PageAddress() + "#起動#tools/readme.txt");
+  QTRY_COMPARE(Opened(), (m_temp.programDir() / "tools/readme.txt").string() + "\n");
+}
+
 TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
   View().Navigate2("now::3");
   ASSERT_NE(PageFile().find("データがありません"), std::string::npos);
