@@ -118,28 +118,28 @@ bool CheckBookFile(Context& ctx, const fs::path& book) {
   std::error_code ec;
   const auto status = fs::status(book, ec);
   if (!fs::exists(status)) {
-    Fail(ctx, kExitFindings, name + ": no such file");
+    Fail(ctx, kExitUsage, name + ": no such file");
     return false;
   }
   if (fs::is_directory(status)) {
-    Fail(ctx, kExitFindings, name + ": is a folder, not a book");
+    Fail(ctx, kExitUsage, name + ": is a folder, not a book");
     return false;
   }
   std::ifstream in(book, std::ios::binary);
   if (!in) {
-    Fail(ctx, kExitFindings, name + ": cannot be read");
+    Fail(ctx, kExitUsage, name + ": cannot be read");
     return false;
   }
   std::string head(kSniffBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   if (in.bad()) {
-    Fail(ctx, kExitFindings, name + ": cannot be read");
+    Fail(ctx, kExitUsage, name + ": cannot be read");
     return false;
   }
   head.resize(static_cast<std::size_t>(in.gcount()));
   // CP932 text never holds a NUL byte; binary data nearly always does.
   if (head.find('\0') != std::string::npos) {
-    Fail(ctx, kExitFindings, name + ": holds binary data, not a book");
+    Fail(ctx, kExitUsage, name + ": holds binary data, not a book");
     return false;
   }
   return true;
@@ -155,7 +155,7 @@ bool WantWords(Context& ctx, std::size_t least, std::size_t most, std::string_vi
 int Pages(Context& ctx) {
   if (!WantWords(ctx, 2, 2, "pages BOOK")) return kExitUsage;
   const fs::path book = ctx.words[1];
-  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
   std::ifstream in;
   if (!core::OpenBookForReading(book, in))
     return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
@@ -180,7 +180,7 @@ int Show(Context& ctx) {
   const fs::path book = ctx.words[1];
   const auto id = PageIdArg(ctx, ctx.words[2]);
   if (!id) return kExitUsage;
-  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
   Emit(ctx, core::RenderPage(*id, book, ctx.size.value_or(0)));
   return kExitOk;
 }
@@ -190,7 +190,7 @@ int Read(Context& ctx) {
   const fs::path book = ctx.words[1];
   const auto id = PageIdArg(ctx, ctx.words[2]);
   if (!id) return kExitUsage;
-  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
   Emit(ctx, core::ReadPageText(*id, book), true);
   return kExitOk;
 }
@@ -206,7 +206,7 @@ int Write(Context& ctx) {
   if (id->find_first_of("]\r\n") != std::string::npos) {
     return Fail(ctx, kExitUsage, "identifier \"" + ctx.words[2] + "\" cannot stand in a heading");
   }
-  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
 
   std::string input{std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>()};
   if (input.empty()) return Fail(ctx, kExitUsage, "no page text on standard input");
@@ -269,7 +269,7 @@ std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).
 int Check(Context& ctx) {
   if (!WantWords(ctx, 2, 2, "check BOOK")) return kExitUsage;
   const fs::path book = ctx.words[1];
-  if (!CheckBookFile(ctx, book)) return kExitFindings;
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
   std::ifstream in;
   if (!core::OpenBookForReading(book, in))
     return Fail(ctx, kExitFindings, book.string() + ": cannot be read");

@@ -1,6 +1,7 @@
 #include "core/book.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "core/book_reader.h"
 #include "core/settings.h"
@@ -208,9 +210,10 @@ void AppendWithCrLf(std::string_view run, BufferedOut& out) {
 }
 
 // Copies the book into `out`, putting `page` in place of the page's lines.
-// False when the book could not be read to its end.
+// False when the book could not be read to its end. `endMark` tells where a
+// 0x1A ended the book, if one did.
 bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view page,
-                  BufferedOut& out) {
+                  BufferedOut& out, std::optional<std::uint64_t>& endMark) {
   enum class State { Before, Inside, After };
   State state = State::Before;
   BookReader reader(in);
@@ -245,8 +248,54 @@ bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view p
     // Otherwise the line belonged to the old page and is dropped.
   }
   if (state == State::Before) out.Append(page);
+  endMark = reader.EndMarkOffset();
   return !reader.ReadError();
 }
+
+// The bytes from a 0x1A on are no part of the book, yet they are the file's:
+// a save keeps them behind the book, byte for byte, rather than dropping them.
+bool CopyTail(std::istream& in, std::uint64_t from, BufferedOut& out) {
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(from));
+  if (!in) return false;
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    out.Append(std::string_view(chunk, static_cast<std::size_t>(in.gcount())));
+  }
+  return !in.bad();
+}
+
+// Saves of one book by several programs (the viewer, brisca-book) take turns:
+// each holds an exclusive lock on the book file while it builds the new book.
+// The one before may have just renamed a new book into place, so the lock only
+// counts once the path still names the very file that was locked.
+class BookLock {
+ public:
+  explicit BookLock(const std::filesystem::path& book) {
+    for (int attempt = 0; attempt < 1000 && m_fd < 0; ++attempt) {
+      const int fd = ::open(book.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      struct stat locked {};
+      struct stat named {};
+      if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 &&
+          ::stat(book.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+          locked.st_ino == named.st_ino) {
+        m_fd = fd;
+      } else {
+        ::close(fd);
+      }
+    }
+  }
+  ~BookLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  BookLock(const BookLock&) = delete;
+  BookLock& operator=(const BookLock&) = delete;
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
 
 }  // namespace
 
@@ -257,9 +306,7 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
     ShowOpenError(book);
     return ReplaceResult::BookUnreadable;
   }
-  struct stat bookStat {};
-  const bool haveStat = ::stat(book.c_str(), &bookStat) == 0;
-  const mode_t mode = haveStat ? (bookStat.st_mode & 07777) : 0644;
+  in.close();
 
   // A book reached through a symbolic link is replaced where it really lies;
   // renaming over the link would leave the real book behind unchanged.
@@ -269,6 +316,12 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
     target = std::filesystem::canonical(book, ec);
     if (ec) return ReplaceResult::WriteFailed;
   }
+  const BookLock lock(target);
+  if (!lock.Held() || !OpenBookForReading(target, in)) return ReplaceResult::WriteFailed;
+  struct stat bookStat {};
+  const bool haveStat = ::stat(target.c_str(), &bookStat) == 0;
+  const mode_t mode = haveStat ? (bookStat.st_mode & 07777) : 0644;
+
   std::filesystem::path temp = target;
   temp += kTempSuffix;
   // A stale temporary file from an earlier crash is replaced, never trusted;
@@ -278,7 +331,9 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
   if (fd < 0) return ReplaceResult::WriteFailed;
 
   BufferedOut out(fd);
-  bool ok = CopyWithPage(in, HeadingFor(pageId), PageTextForFile(pageText), out);
+  std::optional<std::uint64_t> endMark;
+  bool ok = CopyWithPage(in, HeadingFor(pageId), PageTextForFile(pageText), out, endMark);
+  if (ok && endMark) ok = CopyTail(in, *endMark, out);
   ok = out.Flush() && ok;
   // The new book keeps the old one's permissions (creation above honours the umask).
   ok = ok && ::fchmod(fd, mode) == 0;

@@ -39,6 +39,7 @@ bool BookReader::Refill() {
   if (m_atEnd) return false;
   if (m_begin > 0) {
     std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
+    m_bufferOffset += m_begin;
     m_end -= m_begin;
     m_begin = 0;
   }
@@ -59,6 +60,7 @@ bool BookReader::Refill() {
   const char* fresh = m_buffer.get() + m_end;
   if (const void* stop = std::memchr(fresh, kEndOfBook, got)) {
     m_end += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
+    m_endMark = m_bufferOffset + m_end;
     m_atEnd = true;
   } else {
     m_end += got;

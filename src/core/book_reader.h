@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <istream>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace brisca::core {
@@ -40,6 +42,11 @@ class BookReader {
   // True when the stream failed while reading (not merely ended).
   bool ReadError() const { return m_readError; }
 
+  // Where the 0x1A that ended the book stands, counted in bytes from where the
+  // stream stood when the reader was made; nullopt when no 0x1A has been met.
+  // Whatever follows it is no part of the book, but it is still the file's.
+  std::optional<std::uint64_t> EndMarkOffset() const { return m_endMark; }
+
  private:
   // Moves the unread bytes to the front and reads more; false when nothing
   // more can come.
@@ -53,6 +60,8 @@ class BookReader {
   std::size_t m_end = 0;    // end of the bytes read so far
   bool m_atEnd = false;     // the stream (or a 0x1A) has ended the book
   bool m_readError = false;
+  std::uint64_t m_bufferOffset = 0;  // stream offset of m_buffer[0]
+  std::optional<std::uint64_t> m_endMark;
 };
 
 }  // namespace brisca::core

@@ -198,10 +198,11 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
     std::string message;
   };
   const Bad bad[] = {
-      {{"read", (m_dir.path() / "none.txt").string(), "1"}, 1, "none.txt: no such file"},
-      {{"show", m_dir.path().string(), "1"}, 1, "is a folder"},
-      {{"pages", binary.string()}, 1, "holds binary data"},
-      {{"check", binary.string()}, 1, "holds binary data"},
+      // A book that is no book is bad input, never mistaken for findings of check.
+      {{"read", (m_dir.path() / "none.txt").string(), "1"}, 2, "none.txt: no such file"},
+      {{"show", m_dir.path().string(), "1"}, 2, "is a folder"},
+      {{"pages", binary.string()}, 2, "holds binary data"},
+      {{"check", binary.string()}, 2, "holds binary data"},
       {{"read", m_book.string(), "12345678901"}, 2, "longer than 10 bytes"},
       {{"read", m_book.string(), "表表表表表表"}, 2, "longer than 10 bytes"},
       {{"write", m_book.string(), "1]"}, 2, "cannot stand in a heading"},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/message_port.h"
 #include "support/temp_dir.h"
@@ -137,6 +138,11 @@ const ReplaceCase kReplaceCases[] = {
     // Every other line is copied byte for byte, whatever the bytes are.
     {"other lines untouched", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\n[#1]A\r\n", "1",
      "\n[#1]N\n", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\r\n\r\n[#1]N\r\n"},
+    // What follows the 0x1A that ends the book is kept behind it, untouched.
+    {"bytes after the end mark", "[#1]A\r\na\r\n\x1A" "junk[#2]\n", "2", "\n[#2]B\n",
+     "[#1]A\r\na\r\n\r\n[#2]B\r\n\x1A" "junk[#2]\n"},
+    {"end mark inside a line", "[#1]A\r\nab\x1A" "cd", "1", "\n[#1]N\n",
+     "\r\n[#1]N\r\n\x1A" "cd"},
     {"trail bytes in the page", "[#1]A\r\n[#2]\x83\x5D\r\n\x83\x5C\r\n", "2",
      "\n[#2]\x95\x5C\n[1]\x83\x5D\n", "[#1]A\r\n\r\n[#2]\x95\x5C\r\n[1]\x83\x5D\r\n"},
 };
@@ -204,6 +210,29 @@ TEST(ReplacePage, FailureLeavesTheBookUnchangedAndSaysSo) {
   EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::WriteFailed);
   EXPECT_EQ(ReadFile(book), "[#1]A\r\nkeep me\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "b.txt.temp"));
+}
+
+TEST(ReplacePage, SavesOfOneBookAtOnceTakeTurnsAndLoseNothing) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  dir.WriteFile(book, "[#]Top\r\n");
+  // Two writers (the viewer and brisca-book, say) save different pages of the
+  // same book over and over; each save must keep the other's latest page.
+  auto saveMany = [&book](const std::string& id) {
+    for (int i = 0; i < 40; ++i) {
+      const std::string page = "\n[#" + id + "]T" + std::to_string(i) + "\n";
+      EXPECT_EQ(ReplacePage(id, book, page), ReplaceResult::Saved);
+    }
+  };
+  std::thread first(saveMany, "1");
+  std::thread second(saveMany, "2");
+  first.join();
+  second.join();
+  // Each save puts an empty line before its heading, which ends up in the body
+  // of the page before it; only the titles tell which save won.
+  EXPECT_EQ(ReadPageText("1", book).substr(0, 5), "T39\r\n");
+  EXPECT_EQ(ReadPageText("2", book).substr(0, 5), "T39\r\n");
+  EXPECT_EQ(ReadPageText("", book).substr(0, 5), "Top\r\n");
 }
 
 TEST(ReplacePage, MissingBookShowsTheOpenErrorAndCreatesNothing) {
