@@ -46,6 +46,12 @@ void ResetHistory() {
 
 void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode) {
   platform::ProfileBatch settings(SettingsPath());
+  RecordVisit(bookName, pageId, mode, settings);
+  settings.Commit();
+}
+
+void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode,
+                 platform::ProfileBatch& settings) {
   const std::int64_t now = ReadPosition(settings);
   switch (mode) {
     case HistoryMode::Back:
@@ -72,7 +78,6 @@ void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode
       break;
     }
   }
-  settings.Commit();
 }
 
 bool HasNewerEntry() { return NeighbourHolds("0", -1); }

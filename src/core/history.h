@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile_file.h"
+
 namespace brisca::core {
 
 inline constexpr int kHistorySlots = 11;
@@ -21,6 +23,11 @@ void ResetHistory();
 // A new visit pushes every slot one place older and writes book + "," + page
 // into slot 0; a step back or forward only moves "now" by one.
 void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode);
+// The same inside a batch of settings changes that the caller commits: a page
+// display stages its page key and its visit together and writes the settings
+// file once.
+void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode,
+                 platform::ProfileBatch& settings);
 
 // Whether forward (a newer entry) and back (an older entry) are possible.
 bool HasNewerEntry();

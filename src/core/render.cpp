@@ -114,15 +114,17 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
 }
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book) {
-  int size = 0;
-  {
-    // One read and one write of the settings file for the size and the page on screen.
-    platform::ProfileBatch settings(SettingsPath());
-    size = static_cast<int>(SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0)));
-    // Recorded before the book is opened, also when it cannot be.
-    settings.WriteString(kSectionHistory, kKeyPage, pageId);
-    settings.Commit();
-  }
+  platform::ProfileBatch settings(SettingsPath());
+  std::string html = PageToHtml(pageId, book, settings);
+  settings.Commit();
+  return html;
+}
+
+std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
+                       platform::ProfileBatch& settings) {
+  const int size = static_cast<int>(SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0)));
+  // Recorded before the book is opened, also when it cannot be.
+  settings.WriteString(kSectionHistory, kKeyPage, pageId);
   return RenderPage(pageId, book, size);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile_file.h"
+
 namespace brisca::core {
 
 inline constexpr std::string_view kDocumentStart = "<html><head><title></title></head>";
@@ -24,6 +26,10 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
 // Reads the text size from the settings file, records `pageId` as the page on
 // screen (history/page) and renders the page.
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book);
+// The same inside a batch of settings changes that the caller commits, so one
+// page display can rewrite the settings file once (see RecordVisit).
+std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
+                       platform::ProfileBatch& settings);
 
 // Writes the page file: document start, body start, the body (LF becoming
 // CR LF), body end, document end. False when it could not be written.

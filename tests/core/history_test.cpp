@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/render.h"
 #include "core/settings.h"
 #include "support/temp_dir.h"
 
@@ -160,6 +161,32 @@ TEST(History, EntriesSplitAtTheFirstComma) {
     EXPECT_EQ(target.bookName, c.book) << c.entry;
     EXPECT_EQ(target.pageId, c.page) << c.entry;
   }
+}
+
+TEST(History, OnePageDisplayInOneBatchWritesWhatSeparateCallsWrite) {
+  // A page display stages its page key and its visit in one batch; the file
+  // must come out byte for byte as the two separate writes leave it.
+  std::string separate;
+  std::string batched;
+  for (std::string* result : {&separate, &batched}) {
+    TempDir dir;
+    dir.WriteFile(dir.dataDir() / "g.txt", "[#5]Five\r\nbody\r\n");
+    ResetHistory();
+    RecordVisit("G", "", HistoryMode::NewVisit);
+    if (result == &separate) {
+      PageToHtml("5", dir.dataDir() / "g.txt");
+      RecordVisit("G", "5", HistoryMode::NewVisit);
+    } else {
+      platform::ProfileBatch settings(SettingsPath());
+      PageToHtml("5", dir.dataDir() / "g.txt", settings);
+      RecordVisit("G", "5", HistoryMode::NewVisit, settings);
+      ASSERT_TRUE(settings.Commit());
+    }
+    *result = test::ReadFile(SettingsPath());
+  }
+  EXPECT_EQ(batched, separate);
+  EXPECT_NE(batched.find("page=5\r\n"), std::string::npos);
+  EXPECT_NE(batched.find("0=G,5\r\n"), std::string::npos);
 }
 
 }  // namespace
