@@ -15,7 +15,8 @@ inline constexpr int kIdContents = 32779;      // "目次(&T)"
 inline constexpr int kIdEditPage = 32780;      // "ページの編集(&E)..."
 inline constexpr int kIdBookList = 32785;      // "ﾌﾞｯｸ一覧(&B)"
 inline constexpr int kIdClose = 32786;         // "閉じる(&X)" (hides the window)
-inline constexpr int kIdTrayExit = 32787;      // tray "終了(&X)"
+inline constexpr int kIdTrayExit = 32787;      // tray "終了(&X)"; also the File menu's
+                                               // "終了(&Q)..." where the desktop has no tray
 inline constexpr int kIdRegisterBook = 32789;  // "ブックの登録(&O)..."
 inline constexpr int kIdPrintPreview = 32790;  // "印刷プレビュー(&V)..."
 inline constexpr int kIdSaveBookAs = 32793;    // "名前を付けてブックを保存(&S)..."
@@ -23,8 +24,8 @@ inline constexpr int kIdDeleteBook = 32794;    // "表示中のブックを削�
 inline constexpr int kIdHelpManual = 32796;    // "説明書(&M)"
 inline constexpr int kIdFilePrint = 57607;     // "印刷(&P)...", Ctrl+P
 inline constexpr int kIdAppAbout = 0xE140;     // "ﾊﾞｰｼﾞｮﾝ情報(&A)..."
-inline constexpr int kIdAppExit = 57665;       // exit from outside; also the File menu's
-                                               // exit where the desktop has no tray
+inline constexpr int kIdAppExit = 57665;       // exit without asking, for callers of
+                                               // OnCommand; no menu item carries it
 inline constexpr int kIdNextPane = 57680;      // F6
 inline constexpr int kIdPrevPane = 57681;      // Shift+F6
 
