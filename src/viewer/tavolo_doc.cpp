@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/settings.h"
+#include "editor/page_edit_dlg.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 #include "viewer/book_names.h"
@@ -13,10 +14,6 @@
 #include "viewer/quit_request.h"
 #include "viewer/tavolo_view.h"
 #include "viewer/wait_cursor.h"
-
-#ifdef BRISCA_HAVE_EDITOR
-#include "editor/page_edit_dlg.h"
-#endif
 
 namespace brisca {
 namespace {
@@ -203,11 +200,9 @@ void CTavoloDoc::SetTextSize(int size) {
 }
 
 void CTavoloDoc::EditPage() {
-#ifdef BRISCA_HAVE_EDITOR
   CPageEditDlg dialog;
   dialog.SetBookPath(m_strBookPath);
   dialog.exec();
-#endif
   // Whatever closed the editor, a saved change shows at once.
   if (m_pView != nullptr) m_pView->RefreshPage();
 }
