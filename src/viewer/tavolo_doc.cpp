@@ -200,7 +200,8 @@ void CTavoloDoc::SetTextSize(int size) {
 }
 
 void CTavoloDoc::EditPage() {
-  CPageEditDlg dialog;
+  // Owned by the main window, the editor opens centred over it and stays above it.
+  CPageEditDlg dialog(m_pFrame);
   dialog.SetBookPath(m_strBookPath);
   dialog.exec();
   // Whatever closed the editor, a saved change shows at once.

@@ -26,8 +26,11 @@ TEST_F(EditFromViewer, MenuCommandEditsThePageOnScreenAndShowsItSaved) {
   const std::filesystem::path book = m_temp.dataDir() / "Guide.txt";
   const std::string before = ReadFile(book);
 
-  WhenModal<CPageEditDlg>([](CPageEditDlg& dlg) {
+  WhenModal<CPageEditDlg>([frame = m_frame.get()](CPageEditDlg& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ページの編集"));
+    // Owned by the main window: a window of its own, above the viewer.
+    EXPECT_EQ(dlg.parentWidget(), frame);
+    EXPECT_TRUE(dlg.isWindow());
     EXPECT_EQ(Child<QLineEdit>(dlg, "titleEdit")->text(), QStringLiteral("Prices"));
     auto* body = Child<QPlainTextEdit>(dlg, "bodyEdit");
     EXPECT_EQ(body->toPlainText(), QStringLiteral("Cheap rooms"));
