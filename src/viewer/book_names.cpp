@@ -15,6 +15,23 @@ void Refuse(const std::string& text, const std::string& caption) {
 
 std::string Quoted(std::string_view utf8Name) { return "『" + std::string(utf8Name) + "』"; }
 
+// The blanks the settings file trims from both ends of a value.
+bool IsSettingsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+// Why a name would not come back as written from the book list; empty when it
+// is fine.
+std::string Unlistable(std::string_view name) {
+  if (IsSettingsBlank(name.front()) || IsSettingsBlank(name.back())) {
+    return "前後に空白がある";
+  }
+  if (name.find_first_of("\r\n") != std::string_view::npos) return "改行を含む";
+  if (name.size() >= 2 && name.front() == name.back() &&
+      (name.front() == '"' || name.front() == '\'')) {
+    return "引用符で囲まれている";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<BookRef> ResolveBookName(std::string_view utf8Name, const std::string& caption) {
@@ -23,6 +40,10 @@ std::optional<BookRef> ResolveBookName(std::string_view utf8Name, const std::str
     Refuse(
         Quoted(utf8Name) + "はShift-JISで表せない文字を含むか空のため、ブックの名前に使えません。",
         caption);
+    return std::nullopt;
+  }
+  if (const std::string reason = Unlistable(utf8Name); !reason.empty()) {
+    Refuse(Quoted(utf8Name) + "は" + reason + "ため、ブックの名前に使えません。", caption);
     return std::nullopt;
   }
   return ResolveListedBookName(cp932.text, caption);

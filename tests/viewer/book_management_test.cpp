@@ -98,12 +98,33 @@ TEST_F(BookManagement, AFullListSaysSoAndStaysAsItIs) {
   EXPECT_FALSE(std::filesystem::exists(m_temp.dataDir() / "Hotel.txt"));
 }
 
-TEST_F(BookManagement, ANameThatShiftJisCannotHoldIsRefused) {
-  Register(OutsideBook("\xF0\x9F\x98\x80.txt", m_hotel));
-  ASSERT_EQ(m_ui.messages.size(), 1U);
-  EXPECT_NE(m_ui.messages[0].text.find("Shift-JIS"), std::string::npos);
-  EXPECT_EQ(ListedBooks(), "2: Guide Other  ");
-  EXPECT_FALSE(std::filesystem::exists(m_temp.dataDir() / "\xF0\x9F\x98\x80.txt"));
+TEST_F(BookManagement, ANameTheListCannotHoldIsRefusedAndNothingIsCopied) {
+  struct RefusedCase {
+    std::string name;
+    std::string reason;
+  };
+  const RefusedCase cases[] = {
+      {"\xF0\x9F\x98\x80", "Shift-JIS"},
+      // The book list reads names back trimmed, unquoted, one line each.
+      {" Hotel", "前後に空白がある"},
+      {"Hotel ", "前後に空白がある"},
+      {"\tHotel", "前後に空白がある"},
+      {"Hotel\v", "前後に空白がある"},
+      {"Ho\ntel", "改行を含む"},
+      {"\"Hotel\"", "引用符で囲まれている"},
+      {"'Hotel'", "引用符で囲まれている"},
+  };
+  for (const RefusedCase& c : cases) {
+    m_ui.messages.clear();
+    Register(OutsideBook(c.name + ".txt", m_hotel));
+    ASSERT_EQ(m_ui.messages.size(), 1U) << c.name;
+    EXPECT_EQ(m_ui.messages[0].icon, platform::MsgIcon::Warning);
+    EXPECT_EQ(m_ui.messages[0].caption, "ブックの登録");
+    EXPECT_NE(m_ui.messages[0].text.find(c.reason), std::string::npos) << m_ui.messages[0].text;
+    EXPECT_EQ(ListedBooks(), "2: Guide Other  ") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(m_temp.dataDir() / (c.name + ".txt"))) << c.name;
+  }
+  EXPECT_EQ(Title(), "ブリスカ１");
 }
 
 TEST_F(BookManagement, CancellingTheDialogChangesNothing) {
