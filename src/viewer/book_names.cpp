@@ -18,8 +18,8 @@ std::string Quoted(std::string_view utf8Name) { return "『" + std::string(utf8N
 // The blanks the settings file trims from both ends of a value.
 bool IsSettingsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
-// Why a name would not come back as written from the book list; empty when it
-// is fine.
+// Why a name would not come back as written from the book list, or would
+// break a history entry ("name,page"); empty when it is fine.
 std::string Unlistable(std::string_view name) {
   if (IsSettingsBlank(name.front()) || IsSettingsBlank(name.back())) {
     return "前後に空白がある";
@@ -29,6 +29,7 @@ std::string Unlistable(std::string_view name) {
       (name.front() == '"' || name.front() == '\'')) {
     return "引用符で囲まれている";
   }
+  if (name.find(',') != std::string_view::npos) return "「,」を含む";
   return {};
 }
 

@@ -24,7 +24,8 @@ struct BookRef {
 // A book named `utf8Name` (without ".txt") in the data folder. Shows a warning
 // captioned `caption` and returns nullopt when the name cannot be a book: also
 // when the book list would not give it back as written (blanks at either end,
-// a line break, surrounding quotes).
+// a line break, surrounding quotes) or it holds the "," that ends the name in
+// a history entry.
 std::optional<BookRef> ResolveBookName(std::string_view utf8Name, const std::string& caption);
 
 // The same for a name already held as CP932 (the book list, the history).

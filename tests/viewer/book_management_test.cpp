@@ -113,6 +113,8 @@ TEST_F(BookManagement, ANameTheListCannotHoldIsRefusedAndNothingIsCopied) {
       {"Ho\ntel", "改行を含む"},
       {"\"Hotel\"", "引用符で囲まれている"},
       {"'Hotel'", "引用符で囲まれている"},
+      // A history entry ends the name at its first ",".
+      {"Ho,tel", "「,」を含む"},
   };
   for (const RefusedCase& c : cases) {
     m_ui.messages.clear();
