@@ -22,7 +22,9 @@ TEST(AppendRenameEntry, KeepsEarlierLinesAndEndsTheFileWithTheSection) {
       {"two_lines.INI", true,
        "[boot]\r\nshell=explorer.exe\r\n[Rename]\r\nNUL=C:\\OLD1.EXE\r\nNUL=C:\\OLD2.EXE\r\n"
        "NUL=/tmp/s/setup\r\n"},
-      {"end_mark.INI", true, "[Rename]\r\nNUL=C:\\OLD1.EXE\r\nNUL=/tmp/s/setup\r\n"},
+      // The end mark follows a later section, so the new section replaces it.
+      {"end_mark.INI", true,
+       "[boot]\r\nshell=explorer.exe\r\n[Rename]\r\nNUL=C:\\OLD1.EXE\r\nNUL=/tmp/s/setup\r\n"},
       {"", false, ""}};
   for (const auto& c : cases) {
     brisca::test::TempDir tmp;
