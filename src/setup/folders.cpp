@@ -77,6 +77,11 @@ bool CreateFolderPath(const std::string& path) {
 }
 
 bool CheckInstallFolder(SetupContext& ctx, const std::string& typed) {
+  // An empty field would otherwise become the folder name under the root.
+  if (typed.find_first_not_of(" \t") == std::string::npos) {
+    platform::ShowMessage(std::string(kNeedAbsolute), "", MsgIcon::Error);
+    return false;
+  }
   std::string folder = WithTrailingSlash(typed);
   if (folder.find(ctx.folderName) == std::string::npos) folder += ctx.folderName;
   folder = WithTrailingSlash(folder);

@@ -28,6 +28,8 @@ TEST_F(CheckInstallFolderTest, CompletesOrRefusesTypedFolders) {
       {"~/Tools/Sample2", "~/Tools/Sample2/", ""},
       {"~/x/./y/../Sample", "~/x/Sample/", ""},
       {"Apps/Sample", "", std::string(kNeedAbsolute)},
+      {"", "", std::string(kNeedAbsolute)},
+      {"  ", "", std::string(kNeedAbsolute)},
       {"~/Sample/../../../../../../../../..", "", std::string(kRootRefused)},
       {"~/home/Sample/..", "", std::string(kRootRefused)},
       {"~/😀/Sample", "",
