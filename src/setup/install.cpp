@@ -79,6 +79,8 @@ bool CopyInstallEntry(const SetupContext& ctx, const InstallEntry& entry) {
        slash = entry.destination.find('/', slash + 1)) {
     if (!CreateFolderLevel(entry.destination.substr(0, slash + 1))) return false;
   }
+  // The user's settings and the pages they wrote survive a reinstall.
+  if (entry.keep && fs::exists(fs::symlink_status(entry.destination, ec))) return true;
   const auto error = CopyReplacing(ctx.setupFolder + entry.source, entry.destination);
   if (!error) return true;
   if (error == std::errc::text_file_busy) {

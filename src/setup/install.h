@@ -12,6 +12,8 @@ namespace brisca::setup {
 // Copies one resolved entry from the setup folder: creates the destination's
 // folders below its base level by level, replaces an existing file (a link of
 // that name is replaced, never written through) and leaves the copy writable.
+// A kept entry whose destination already exists is left as it is and counts
+// as copied.
 // Failures are reported; false when the entry was not copied.
 bool CopyInstallEntry(const SetupContext& ctx, const InstallEntry& entry);
 

@@ -48,6 +48,18 @@ std::string EarlierInstallFolder(const std::string& command) {
   return text;
 }
 
+// True when the Keep section's numbered list (1=, 2=, ... up to the first
+// missing or empty key) names install entry `index`.
+bool IsKeptEntry(const SetupContext& ctx, int index) {
+  const std::string wanted = std::to_string(index);
+  for (int i = 1;; ++i) {
+    const std::string value = platform::ReadProfileString(ctx.SetupFilePath(), "Keep",
+                                                          std::to_string(i), "", kEntryBuffer);
+    if (value.empty()) return false;
+    if (value == wanted) return true;
+  }
+}
+
 // An entry whose bytes are not CP932 cannot name a file: it is refused rather
 // than copied under a half-converted name.
 void ShowUnreadableName(std::string_view section, int index) {
@@ -220,6 +232,7 @@ InstallEntry ResolveInstallEntry(const SetupContext& ctx, int index) {
     return entry;
   }
   entry.destination = entry.base + relative;
+  entry.keep = index >= 1 && IsKeptEntry(ctx, index);
   entry.ok = true;
   return entry;
 }

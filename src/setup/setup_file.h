@@ -85,9 +85,13 @@ struct InstallEntry {
   EntryBase baseKind = EntryBase::Install;
   std::string arguments;  // text after a second comma, for shortcuts
   bool deletable = true;  // false for system-folder destinations
+  // Listed in the Keep section: copied only where the destination does not
+  // exist yet, so a reinstall leaves the user's own version alone.
+  bool keep = false;
 };
 
-// Entry -1 is the program itself, 0 the setup file, 1 ... N the Install keys.
+// Entry -1 is the program itself, 0 the setup file, 1 ... N the Install keys;
+// entries whose numbers the Keep section lists are marked `keep`.
 // An entry whose source or destination climbs out of its folder ("..") or is
 // absolute is refused with a message naming it.
 InstallEntry ResolveInstallEntry(const SetupContext& ctx, int index);

@@ -52,6 +52,34 @@ TEST_F(InstallTest, CopySequenceInstallsEveryEntryShortcutAndTheUninstallEntry) 
   EXPECT_EQ(Load().installFolder, in);
 }
 
+TEST_F(InstallTest, ReinstallKeepsTheKeptFilesTheUserChangedAndReplacesTheRest) {
+  auto ctx = LoadFixture();
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  const std::string& in = ctx.installFolder;
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  EXPECT_EQ(brisca::test::ReadFile(in + "data/表紙.txt"), "book");
+
+  tmp.WriteFile(in + "data/表紙.txt", "a page the user wrote");
+  tmp.WriteFile(in + "brisca", "old program");
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(brisca::test::ReadFile(in + "data/表紙.txt"), "a page the user wrote");
+  EXPECT_EQ(brisca::test::ReadFile(in + "brisca"), "content of brisca");
+}
+
+TEST_F(InstallTest, ThePackageKeepsOnlyTheSettingsAndTheDefaultBook) {
+  tmp.WriteFile(Source() / "setup.INF",
+                brisca::test::ReadFile(brisca::test::SourceDir() / "res/setup/setup.INF"));
+  const auto ctx = Load();
+  std::vector<std::string> kept;
+  for (int i = -1; i <= ctx.installCount; ++i) {
+    const auto entry = ResolveInstallEntry(ctx, i);
+    ASSERT_TRUE(entry.ok) << i;
+    if (entry.keep) kept.push_back(entry.source);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"data/ミルテ.txt", "data/brisca.ini"}));
+}
+
 TEST_F(InstallTest, MakesOnlyTheChosenShortcutsAndOneLauncherWithoutGroups) {
   auto ctx =
       LoadText("[Install]\nTitle=Sample App\nFolder=Sample\n1=run me,bin\\run me,-v \"a b\"\n");
