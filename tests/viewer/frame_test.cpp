@@ -178,8 +178,8 @@ TEST_F(Frame, TheManualOpensWithTheDesktop) {
   setenv("BRISCA_OPENER", opener.c_str(), 1);
   Trigger(kIdHelpManual);
   unsetenv("BRISCA_OPENER");
-  QTRY_COMPARE(ReadFile(opener.string() + ".log"),
-               (m_temp.programDir() / "manual/brisca-manual.html").string() + "\n");
+  EXPECT_SOON_EQ(ReadFile(opener.string() + ".log"),
+                 (m_temp.programDir() / "manual/brisca-manual.html").string() + "\n");
 }
 
 class FrameWithoutTray : public ViewerTest {

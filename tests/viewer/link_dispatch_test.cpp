@@ -57,7 +57,7 @@ TEST_F(LinkDispatch, CommandsAreCancelledAndOtherAddressesLoad) {
     const std::string opened = Opened();
     return std::count(opened.begin(), opened.end(), '\n');
   };
-  QTRY_COMPARE(openedItems(), 2);
+  EXPECT_SOON_EQ(openedItems(), 2);
 }
 
 TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
@@ -80,9 +80,9 @@ TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
   View().Navigate2("now::7");
   ClickLink(QString::fromUtf8("#起動#/bin/sh"));
   EXPECT_EQ(m_addresses.back(), PageAddress() + "#起動#/bin/sh");
-  QTRY_COMPARE(Opened(), std::string("/bin/sh\n"));
+  EXPECT_SOON_EQ(Opened(), std::string("/bin/sh\n"));
   ClickLink(QStringLiteral("http://example.com/"));
-  QTRY_COMPARE(Opened(), std::string("/bin/sh\nhttp://example.com/\n"));
+  EXPECT_SOON_EQ(Opened(), std::string("/bin/sh\nhttp://example.com/\n"));
   // Neither replaced the page on screen.
   EXPECT_EQ(Field(), "7");
   EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
 TEST_F(LinkDispatch, ARelativeLaunchTargetIsAFileOfTheProgramFolder) {
   m_temp.WriteFile(m_temp.programDir() / "tools/readme.txt", "x");
   View().Navigate2(PageAddress() + "#起動#tools/readme.txt");
-  QTRY_COMPARE(Opened(), (m_temp.programDir() / "tools/readme.txt").string() + "\n");
+  EXPECT_SOON_EQ(Opened(), (m_temp.programDir() / "tools/readme.txt").string() + "\n");
 }
 
 TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {

@@ -33,7 +33,21 @@
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
+// Waits until `actual` equals `expected` (the event loop runs meanwhile, so
+// timers fire and started programs finish), then compares them. Unlike Qt's
+// QTRY_COMPARE, whose failure only returns from the test function, a result
+// that never comes fails the test here.
+#define EXPECT_SOON_EQ(actual, expected)                                                   \
+  do {                                                                                     \
+    static_cast<void>(                                                                     \
+        QTest::qWaitFor([&] { return (actual) == (expected); }, ::brisca::test::kWaitMs)); \
+    EXPECT_EQ(actual, expected);                                                           \
+  } while (false)
+
 namespace brisca::test {
+
+// The longest a test waits for something the program does in the background.
+inline constexpr int kWaitMs = 20000;
 
 inline std::filesystem::path ViewerFixtureFile(std::string_view name) {
   return SourceDir() / "tests/viewer/data" / name;
