@@ -160,7 +160,8 @@ void CTavoloView::OpenBookLink(const std::string& address) {
 
   // The book list links name a book of the data folder ("Guide.txt::"); a
   // link with a folder names its file relative to the page file, as a
-  // browser would read it.
+  // browser would read it. A clicked link that is not scheme-like ("ガイド.txt::")
+  // arrives resolved to a file address, whose path is the book's.
   if (bookPart.find('/') == std::string::npos) {
     constexpr std::string_view kExtension = ".txt";
     std::string name = bookPart;
@@ -264,7 +265,16 @@ void CTavoloView::PrintPreview() {
 std::string CTavoloView::ResolveHref(const QString& href) const {
   const std::string raw = href.toStdString();
   if (StartsWith(raw, "#")) return m_currentAddress.substr(0, m_currentAddress.find('#')) + raw;
-  return raw;
+  // Commands ("now::5", "Guide.txt::") and addresses of another scheme pass
+  // as written; the page's own "::" forms are scheme-like on purpose.
+  if (raw.empty() || HasScheme(raw)) return raw;
+  if (raw.front() == '/') return std::string(kFileScheme) + raw;
+  // Anything else names a file next to the page on screen, as a browser
+  // reads it.
+  const std::filesystem::path page =
+      m_baseUrl.isLocalFile() ? std::filesystem::path(m_baseUrl.toLocalFile().toStdString())
+                              : core::PageFilePath();
+  return std::string(kFileScheme) + page.parent_path().string() + "/" + raw;
 }
 
 void CTavoloView::keyPressEvent(QKeyEvent* event) {

@@ -59,7 +59,7 @@ class CTavoloView : public QTextBrowser {
 
  private:
   // The address a link's href names: fragment-only hrefs point into the page
-  // file.
+  // on screen, a path without a scheme names a file beside it.
   std::string ResolveHref(const QString& href) const;
   void Load(const std::string& address);
   void OpenBookLink(const std::string& address);

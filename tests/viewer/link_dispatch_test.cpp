@@ -88,6 +88,35 @@ TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
   EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
 }
 
+TEST_F(LinkDispatch, RelativeLinksArriveResolvedAgainstThePageFile) {
+  const std::string folder = "file://" + m_temp.dataDir().string() + "/";
+  m_temp.WriteFile(m_temp.dataDir() / "Links.txt",
+                   Cp932("[#]Links\r\n<a href=\"sub.htm\">sub</a>\r\n"
+                         "<a href=\"go.htm?to=http://example.com/\">go</a>\r\n"
+                         "<a href=\"別冊.txt::3\">extra</a>\r\n"));
+  m_temp.WriteFile(m_temp.dataDir() / "sub.htm", "<p>Sub page</p>");
+  m_temp.WriteFile(m_temp.dataDir() / "go.htm", "<p>Go</p>");
+  std::filesystem::copy_file(m_temp.dataDir() / "Other.txt", m_temp.dataDir() / "別冊.txt");
+  View().Navigate2("Links.txt::");
+
+  // Holding "http://" outside the page file, it goes to the desktop.
+  ClickLink(QStringLiteral("go.htm?to=http://example.com/"));
+  EXPECT_EQ(m_addresses.back(), folder + "go.htm?to=http://example.com/");
+  EXPECT_SOON_EQ(Opened(), folder + "go.htm?to=http://example.com/\n");
+
+  // A book link that is not scheme-like opens the book beside the page file.
+  ClickLink(QString::fromUtf8("別冊.txt::3"));
+  EXPECT_EQ(m_addresses.at(m_addresses.size() - 2), folder + "別冊.txt::3");
+  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "別冊.txt");
+  EXPECT_EQ(Title(), "ブリスカ１ - 別冊");
+  EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
+
+  View().Navigate2("Links.txt::");
+  ClickLink(QStringLiteral("sub.htm"));
+  EXPECT_EQ(m_addresses.back(), folder + "sub.htm");
+  EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("Sub page")));
+}
+
 TEST_F(LinkDispatch, ARelativeLaunchTargetIsAFileOfTheProgramFolder) {
   m_temp.WriteFile(m_temp.programDir() / "tools/readme.txt", "x");
   View().Navigate2(PageAddress() + "#起動#tools/readme.txt");
