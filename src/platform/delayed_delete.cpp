@@ -68,6 +68,19 @@ bool DeleteAtRestart(const std::filesystem::path& file) {
   return !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
 }
 
+bool IsRunningProgram(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  for (const auto& item : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = item.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Processes of other users or ending meanwhile cannot be looked at.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(item.path() / "exe", file, ignored)) return true;
+  }
+  return false;
+}
+
 bool AppendRenameEntry(const std::filesystem::path& renameFile, std::string_view path) {
   std::string bytes;
   if (!ReadWholeFile(renameFile, bytes)) return false;

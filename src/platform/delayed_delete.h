@@ -12,6 +12,11 @@ namespace brisca::platform {
 // it is gone afterwards.
 bool DeleteAtRestart(const std::filesystem::path& file);
 
+// True when a running process executes `file` (the same file, whatever path
+// it was started by). On Linux a running program's file can be deleted, so a
+// removal asks this first, where Windows would refuse the deletion.
+bool IsRunningProgram(const std::filesystem::path& file);
+
 // The start-up rename file fallback: rewrites the "[Rename]" section of
 // `renameFile` (a WININIT.INI) so that it holds its earlier lines, in order,
 // followed by "NUL=" + `path`, and is the file's last section. The new section

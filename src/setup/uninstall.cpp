@@ -34,6 +34,11 @@ constexpr RootName kRoots[] = {{"HKEY_CURRENT_USER", RegRoot::CurrentUser},
                                {"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine},
                                {"HKEY_CLASSES_ROOT", RegRoot::ClassesRoot}};
 
+void ShowDeleteFailure(const std::string& path) {
+  platform::ShowMessage(path + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
+                        "", MsgIcon::Error);
+}
+
 void DeleteRegKeys(const SetupContext& ctx) {
   for (int i = 1;; ++i) {
     const std::string value = platform::ReadProfileString(ctx.SetupFilePath(), "Reg",
@@ -141,9 +146,7 @@ bool DeleteIfPresent(const std::string& path) {
   const auto status = fs::symlink_status(path, ec);
   if (!fs::exists(status)) return true;
   if (fs::is_directory(status) || !fs::remove(path, ec)) {
-    platform::ShowMessage(
-        path + "の削除に失敗しました。このファイルをスキップして処理を続行します。", "",
-        MsgIcon::Error);
+    ShowDeleteFailure(path);
     return false;
   }
   return true;
@@ -173,7 +176,13 @@ bool RunUninstall(const SetupContext& ctx) {
       result = false;
       continue;
     }
-    if (DeleteIfPresent(entry.destination)) continue;
+    // A running main program would lose its file unnoticed here; it is met
+    // as a deletion that failed, so the user closes it and starts again.
+    if (n == 1 && platform::IsRunningProgram(entry.destination)) {
+      ShowDeleteFailure(entry.destination);
+    } else if (DeleteIfPresent(entry.destination)) {
+      continue;
+    }
     result = false;
     if (n == 1) {
       platform::ShowMessage(entry.destination + " の削除に失敗しました。" + ctx.title +

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/message_port.h"
@@ -51,6 +53,17 @@ class SetupFixture : public ::testing::Test {
   brisca::test::TempDir tmp;
   platform::RecordingUiPort ui;
 };
+
+// Polls `done` until it holds; false when it still does not after `limit`.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 // Every file below `folder` as relative paths, sorted; links shown as "name@".
 std::vector<std::string> ListTree(const fs::path& folder);

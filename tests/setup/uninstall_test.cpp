@@ -1,6 +1,12 @@
 #include "setup/uninstall.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/cp932.h"
+#include "platform/delayed_delete.h"
 #include "platform/known_folders.h"
 #include "platform/registry_store.h"
 #include "setup/install.h"
@@ -97,22 +103,43 @@ TEST_F(UninstallTest, DeletesRegKeysAndRejectsBadValues) {
 }
 
 TEST_F(UninstallTest, StopsWhenTheMainProgramCannotBeDeleted) {
-  const auto ctx = Install();
-  const std::string in = ctx.installFolder;
-  // A folder in the program's place cannot be deleted as a file, as a running
-  // program cannot be on Windows.
-  fs::remove(in + "brisca");
-  tmp.WriteFile(in + "brisca/busy", "x");
+  enum class Blocker { FolderInItsPlace, ProgramRuns };
+  for (const Blocker blocker : {Blocker::FolderInItsPlace, Blocker::ProgramRuns}) {
+    ui.messages.clear();
+    const auto ctx = Install();
+    const std::string in = ctx.installFolder;
+    const std::string program = in + "brisca";
+    std::vector<std::string> left = {"brisca", "setup", "setup.INF"};
+    pid_t pid = -1;
+    if (blocker == Blocker::FolderInItsPlace) {
+      // A folder cannot be deleted as a file.
+      fs::remove(program);
+      tmp.WriteFile(program + "/busy", "x");
+      left[0] = "brisca/busy";
+    } else {
+      fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+      fs::permissions(program, fs::perms::owner_all);
+      char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+      ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+      ASSERT_TRUE(WaitFor([&] { return platform::IsRunningProgram(program); }))
+          << program << " is not seen running";
+    }
 
-  EXPECT_FALSE(RunUninstall(ctx));
-  EXPECT_EQ(MessageTexts(),
-            After({in + "briscaの削除に失敗しました。このファイルをスキップして処理を続行します。",
-                   in + "brisca "
-                        "の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
-                        "してください。"}));
-  EXPECT_EQ(ListTree(in), (std::vector<std::string>{"brisca/busy", "setup", "setup.INF"}));
-  EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
-  EXPECT_FALSE(ListTree(platform::ApplicationsFolder()).empty());
+    EXPECT_FALSE(RunUninstall(ctx));
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(MessageTexts(),
+              After({program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
+                     program +
+                         " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
+                         "してください。"}));
+    EXPECT_EQ(ListTree(in), left);
+    EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
+    EXPECT_FALSE(ListTree(platform::ApplicationsFolder()).empty());
+    fs::remove_all(tmp.path() / "opt");
+  }
 }
 
 TEST_F(UninstallTest, NeverFollowsALinkOutOfTheInstallFolder) {
@@ -168,7 +195,8 @@ TEST_F(UninstallTest, RemovalRequestCopiesItselfAndStartsTheCopy) {
             "てください。");
   EXPECT_EQ(ui.messages[1].caption, "ブリスカのインストール");
   EXPECT_EQ(ui.messages[1].buttons, platform::MsgButtons::OkCancel);
-  for (int i = 0; i < 500 && !fs::exists(system / "started"); ++i) usleep(10000);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(system / "started"); }))
+      << "the copy in the system folder did not start";
   EXPECT_EQ(brisca::test::ReadFile(system / "started"),
             "x " + (Source() / "setup").string() + "\n");
 
