@@ -43,7 +43,8 @@ TEST_F(LinkDispatch, CommandsAreCancelledAndOtherAddressesLoad) {
       {"Other.txt::3", true},
       {"http://example.com/", true},
       {PageAddress() + "#起動#/bin/sh", true},
-      // The secure web scheme holds no "http://"; the page file is loaded even
+      // The secure web scheme holds no "http://": it passes the dispatch and
+      // goes to the desktop when loaded (below). The page file is loaded even
       // with "http://" in its address.
       {"https://example.com/", false},
       {PageAddress() + "?from=http://example.com/", false},
@@ -76,14 +77,18 @@ TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
   EXPECT_EQ(m_addresses.back(), PageAddress());
 }
 
-TEST_F(LinkDispatch, ClickedLaunchAndWebLinksGoToTheDesktop) {
+TEST_F(LinkDispatch, LaunchAndWebAddressesGoToTheDesktop) {
   View().Navigate2("now::7");
   ClickLink(QString::fromUtf8("#起動#/bin/sh"));
   EXPECT_EQ(m_addresses.back(), PageAddress() + "#起動#/bin/sh");
   EXPECT_SOON_EQ(Opened(), std::string("/bin/sh\n"));
   ClickLink(QStringLiteral("http://example.com/"));
   EXPECT_SOON_EQ(Opened(), std::string("/bin/sh\nhttp://example.com/\n"));
-  // Neither replaced the page on screen.
+  // The view shows no web pages, secure ones go to the desktop as well.
+  View().Navigate2("https://example.com/");
+  EXPECT_EQ(m_addresses.back(), "https://example.com/");
+  EXPECT_SOON_EQ(Opened(), std::string("/bin/sh\nhttp://example.com/\nhttps://example.com/\n"));
+  // None replaced the page on screen.
   EXPECT_EQ(Field(), "7");
   EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
 }
