@@ -46,12 +46,17 @@ void RemovalWindow::showEvent(QShowEvent* event) {
   QTimer::singleShot(kStartDelayMs, this, &RemovalWindow::Remove);
 }
 
+void RemovalWindow::reject() {
+  if (m_finished) QDialog::reject();
+}
+
 void RemovalWindow::Remove() {
   activateWindow();
   m_success = RunUninstall(m_ctx);
   m_status->setText(FromUtf8(RemovalOutcome(m_ctx, m_success)));
   // The outcome may name a long folder: the window grows to show it whole.
   adjustSize();
+  m_finished = true;
   m_close->setEnabled(true);
   m_close->setFocus();
   activateWindow();

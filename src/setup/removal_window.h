@@ -18,6 +18,10 @@ class RemovalWindow : public QDialog {
   explicit RemovalWindow(const SetupContext& ctx, QWidget* parent = nullptr);
   bool succeeded() const { return m_success; }
 
+ public slots:
+  // Esc and the window's close button end nothing until the removal is over.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -28,6 +32,7 @@ class RemovalWindow : public QDialog {
   QLabel* m_status;
   QPushButton* m_close;
   bool m_started = false;
+  bool m_finished = false;
   bool m_success = false;
 };
 

@@ -122,9 +122,12 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   Tick(startMenu);
   EXPECT_TRUE(desktop->isChecked());
   EXPECT_FALSE(startMenu->isChecked());
+  std::vector<int> progress;
+  QObject::connect(Find<QProgressBar>(wizard, "copyProgress"), &QProgressBar::valueChanged,
+                   [&](int value) { progress.push_back(value); });
   Click(next);
 
-  // 4: copying, then Finish alone.
+  // 4: copying, the bar one step further after every step, then Finish alone.
   ASSERT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
   QAbstractButton* finish = wizard->button(QWizard::FinishButton);
   auto* status = Find<QLabel>(wizard, "copyStatus");
@@ -135,6 +138,7 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
             QStringLiteral("インストールが完了しました。「完了」を押すと起動します。"));
   EXPECT_TRUE(Find<QProgressBar>(wizard, "copyProgress")->isHidden());
   EXPECT_EQ(Find<QProgressBar>(wizard, "copyProgress")->maximum(), 6);
+  EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(back->isEnabled());
   EXPECT_TRUE(wizard->button(QWizard::CancelButton)->isEnabled());
 
@@ -271,6 +275,10 @@ TEST_F(RemovalWindowTest, RemovesWithTheUsersAnswersAndShowsTheOutcome) {
     auto* status = Find<QLabel>(&window, "removalStatus");
     EXPECT_EQ(status->text(), QStringLiteral("削除しています..."));
     EXPECT_FALSE(close->isEnabled());
+    // Neither Esc nor the window's close button ends the run before removal.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
     QTRY_VERIFY(close->isEnabled());
     EXPECT_EQ(status->text(), Q(RemovalOutcome(ctx, c.success)));
     std::vector<std::string> expected = {ctx.installFolder +
@@ -282,7 +290,11 @@ TEST_F(RemovalWindowTest, RemovesWithTheUsersAnswersAndShowsTheOutcome) {
     EXPECT_TRUE(ListTree(platform::ApplicationsFolder()).empty());
     EXPECT_TRUE(ListTree(platform::DesktopFolder()).empty());
     EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, ctx.UninstallKey()));
-    Click(close);
+    if (c.answer == MsgResult::Yes) {
+      QTest::keyClick(&window, Qt::Key_Escape);
+    } else {
+      Click(close);
+    }
     EXPECT_FALSE(window.isVisible());
     fs::remove_all(tmp.path() / "opt");
   }
