@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -39,20 +41,29 @@ class EditorTest : public ::testing::Test {
   platform::RecordingUiPort m_ui;
 };
 
+// The longest a test waits for a dialog to come up.
+inline constexpr int kModalWaitMs = 20000;
+
 // Runs `act` on the modal dialog of type Dialog as soon as it is up, for a
 // dialog that the test's next call opens with exec(). The check is queued
-// again while the dialog is not up yet; a dialog that never comes is a
-// failure, not a hang.
+// again while the dialog is not up yet. A dialog that has not come by the
+// deadline is a failure, not a hang: whatever modal dialog is up then is
+// rejected, so the test's exec() returns.
 template <typename Dialog>
-void WhenModal(std::function<void(Dialog&)> act, int triesLeft = 10000) {
-  QTimer::singleShot(0, qApp, [act = std::move(act), triesLeft]() mutable {
+void WhenModal(std::function<void(Dialog&)> act,
+               QDeadlineTimer deadline = QDeadlineTimer(kModalWaitMs)) {
+  QTimer::singleShot(0, qApp, [act = std::move(act), deadline]() mutable {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (dialog != nullptr && dialog->isActiveWindow()) {
       act(*dialog);
-    } else if (triesLeft > 0) {
-      WhenModal<Dialog>(std::move(act), triesLeft - 1);
+    } else if (!deadline.hasExpired()) {
+      WhenModal<Dialog>(std::move(act), deadline);
     } else {
-      ADD_FAILURE() << "no modal dialog came up";
+      ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " came up";
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<QDialog*>(window);
+        if (other != nullptr && other->isVisible() && other->isModal()) other->reject();
+      }
     }
   });
 }

@@ -1,7 +1,10 @@
 #include "editor/page_link_dlg.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdint>
@@ -77,6 +80,19 @@ TEST(PageLinkDlg, OkWithAnEmptyFieldKeepsTheDialogOpen) {
   });
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(dlg.PageNumber(), 5);
+}
+
+// Waits a short while for a link dialog while another dialog is up instead;
+// a statement that checks for failures may not use the test's locals.
+void WaitForTheLinkDialogWhileAnotherIsUp() {
+  WhenModal<CPageLinkDlg>([](CPageLinkDlg&) {}, QDeadlineTimer(50));
+  QDialog other;
+  EXPECT_EQ(other.exec(), QDialog::Rejected);
+}
+
+TEST(WhenModal, ADialogThatNeverComesFailsAndTheOneUpIsClosed) {
+  EXPECT_NONFATAL_FAILURE(WaitForTheLinkDialogWhileAnotherIsUp(),
+                          "no brisca::CPageLinkDlg came up");
 }
 
 }  // namespace

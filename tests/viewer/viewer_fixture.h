@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,17 +150,24 @@ class ViewerTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> m_frame;
 };
 
-// Closes the next modal dialog as soon as it shows and records its title.
+// Closes every modal dialog as soon as it shows, while it lives, and records
+// the first one's title, so a dialog the test did not expect fails the test
+// instead of leaving its exec() waiting.
 class ModalCloser : public QObject {
  public:
   ModalCloser() {
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      if (className.empty()) {
         title = modal->windowTitle().toStdString();
         className = modal->metaObject()->className();
+      }
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
         modal->close();
-        m_timer.stop();
       }
     });
     m_timer.start();
