@@ -130,11 +130,12 @@ TEST_F(UninstallTest, StopsWhenTheMainProgramCannotBeDeleted) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    EXPECT_EQ(MessageTexts(),
-              After({program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
-                     program +
-                         " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
-                         "してください。"}));
+    EXPECT_EQ(
+        MessageTexts(),
+        After({program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
+               program +
+                   " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
+                   "してください。"}));
     EXPECT_EQ(ListTree(in), left);
     EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
     EXPECT_FALSE(ListTree(platform::ApplicationsFolder()).empty());
