@@ -66,6 +66,25 @@ TEST_F(Navigation, WalksTheReadingHistoryOfTheWorkedExample) {
   check({"back again", {"Guide,7", "Guide,5", "Guide,", ""}, "2", "Guide contents", true, true});
 }
 
+TEST_F(Navigation, TheFocusGoesToTheContentsButtonWhenBackOrForwardRunsOut) {
+  ClickLink(QStringLiteral("Guide.txt::"));
+  // Enough visits that the book list's entry falls out of the history, so
+  // the oldest entry is a page and the contents button stays enabled.
+  for (const char* page : {"1", "5", "7", "12", "1", "5", "7", "12", "1", "5", "7"}) {
+    m_doc.GoToPage(page);
+  }
+  ASSERT_EQ(Slots().back(), "Guide,1");
+  for (int i = 0; i < 11 && Bar().backButton()->isEnabled(); ++i) Key(Qt::Key_Left);
+  EXPECT_FALSE(Bar().backButton()->isEnabled());
+  EXPECT_NE(PageFile().find("Station hotel"), std::string::npos);
+  EXPECT_EQ(QApplication::focusWidget(), Bar().contentsButton());
+
+  for (int i = 0; i < 11 && Bar().forwardButton()->isEnabled(); ++i) Key(Qt::Key_Right);
+  EXPECT_FALSE(Bar().forwardButton()->isEnabled());
+  EXPECT_NE(PageFile().find("Ramen"), std::string::npos);
+  EXPECT_EQ(QApplication::focusWidget(), Bar().contentsButton());
+}
+
 TEST_F(Navigation, BackIntoAnotherBooksEntryReopensThatBook) {
   ClickLink(QStringLiteral("Guide.txt::"));
   m_doc.GoToPage("7");
