@@ -21,6 +21,10 @@
 #include "setup/uninstall.h"
 #include "setup_fixture.h"
 
+// How long a test waits for a result before it fails (QTRY_* would only end
+// the test quietly under GoogleTest).
+constexpr int kWaitMs = 20000;
+
 namespace brisca::setup::test {
 namespace {
 
@@ -68,7 +72,9 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   SetupMainWindow window(ctx);
   window.resize(800, 600);
   window.show();
-  QTRY_VERIFY(window.wizard() != nullptr && window.wizard()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
+      << "window.wizard() != nullptr && window.wizard()->isVisible()";
   InstallWizard* wizard = window.wizard();
   QAbstractButton* next = wizard->button(QWizard::NextButton);
   QAbstractButton* back = wizard->button(QWizard::BackButton);
@@ -133,7 +139,8 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   auto* status = Find<QLabel>(wizard, "copyStatus");
   EXPECT_FALSE(back->isEnabled());
   EXPECT_FALSE(finish->isEnabled());
-  QTRY_VERIFY(finish->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finish->isEnabled(); }, kWaitMs))
+      << "finish->isEnabled()";
   EXPECT_EQ(status->text(),
             QStringLiteral("インストールが完了しました。「完了」を押すと起動します。"));
   EXPECT_TRUE(Find<QProgressBar>(wizard, "copyProgress")->isHidden());
@@ -156,19 +163,24 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   EXPECT_EQ(ui.messages.size(), 1u);
 
   Click(finish);
-  QTRY_VERIFY(fs::exists(installed + "started"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(installed + "started"); }, kWaitMs))
+      << "fs::exists(installed + \"started\")";
   EXPECT_EQ(brisca::test::ReadFile(installed + "started"),
             installed.substr(0, installed.size() - 1) + "\n");
-  QTRY_VERIFY(fs::exists(tmp.path() / "opener.log"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(tmp.path() / "opener.log"); }, kWaitMs))
+      << "fs::exists(tmp.path() / \"opener.log\")";
   EXPECT_EQ(brisca::test::ReadFile(tmp.path() / "opener.log"), installed + "readme.txt\n");
-  QTRY_VERIFY(!window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs))
+      << "!window.isVisible()";
 }
 
 TEST_F(WizardTest, CancelStopsCopyingAndWritesNoUninstallEntry) {
   auto ctx = LoadText(kSetupFile);
   SetupMainWindow window(ctx);
   window.show();
-  QTRY_VERIFY(window.wizard() != nullptr && window.wizard()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
+      << "window.wizard() != nullptr && window.wizard()->isVisible()";
   InstallWizard* wizard = window.wizard();
   Click(wizard->button(QWizard::NextButton));
   Find<QLineEdit>(wizard, "folderEdit")->setText(Q((tmp.path() / "Apps").string()));
@@ -176,7 +188,8 @@ TEST_F(WizardTest, CancelStopsCopyingAndWritesNoUninstallEntry) {
   Click(wizard->button(QWizard::NextButton));
   ASSERT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
   Click(wizard->button(QWizard::CancelButton));
-  QTRY_VERIFY(!window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs))
+      << "!window.isVisible()";
   QCoreApplication::processEvents();
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
                                       std::string(kUninstallKeyPrefix) + "Brisca"));
@@ -188,7 +201,8 @@ TEST_F(WizardTest, MainWindowIsNavyWithTheBannerOredOntoIt) {
   SetupMainWindow window(ctx);
   window.resize(800, 600);
   window.show();
-  QTRY_VERIFY(window.wizard() != nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.wizard() != nullptr; }, kWaitMs))
+      << "window.wizard() != nullptr";
   window.wizard()->hide();
   const QImage shot = window.grab().toImage();
   EXPECT_EQ(window.windowTitle(), QStringLiteral("ブリスカのインストール"));
@@ -279,7 +293,8 @@ TEST_F(RemovalWindowTest, RemovesWithTheUsersAnswersAndShowsTheOutcome) {
     QTest::keyClick(&window, Qt::Key_Escape);
     window.close();
     EXPECT_TRUE(window.isVisible());
-    QTRY_VERIFY(close->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isEnabled(); }, kWaitMs))
+        << "close->isEnabled()";
     EXPECT_EQ(status->text(), Q(RemovalOutcome(ctx, c.success)));
     std::vector<std::string> expected = {ctx.installFolder +
                                          "notes.txt - このファイルを削除してもいいですか？"};
