@@ -12,6 +12,7 @@
 #include "core/render.h"
 #include "core/settings.h"
 #include "platform/cp932.h"
+#include "platform/profile_file.h"
 #include "viewer/book_names.h"
 #include "viewer/key_table.h"
 #include "viewer/main_frame.h"
@@ -104,13 +105,19 @@ void CMenuView::OnChangePageNumber() {
     return;
   }
   m_doc.m_strPageId = text;
-  m_doc.m_strPageHtml = core::PageToHtml(text, m_doc.m_strBookPath);
-  core::WritePageFile(m_doc.m_strPageHtml);
-  if (m_doc.m_pView != nullptr) m_doc.m_pView->ShowPageFile();
-  if (m_doc.m_bBookList) {
-    m_doc.RecordVisit(std::string(), std::string(), m_doc.m_nHistoryMode);
-  } else {
-    m_doc.RecordVisit(m_doc.m_strBookName, text, m_doc.m_nHistoryMode);
+  {
+    // The page on screen and the visit go into the settings file together:
+    // one rewrite of it per page shown instead of two.
+    platform::ProfileBatch settings(core::SettingsPath());
+    m_doc.m_strPageHtml = core::PageToHtml(text, m_doc.m_strBookPath, settings);
+    core::WritePageFile(m_doc.m_strPageHtml);
+    if (m_doc.m_pView != nullptr) m_doc.m_pView->ShowPageFile();
+    if (m_doc.m_bBookList) {
+      m_doc.RecordVisit(std::string(), std::string(), m_doc.m_nHistoryMode, settings);
+    } else {
+      m_doc.RecordVisit(m_doc.m_strBookName, text, m_doc.m_nHistoryMode, settings);
+    }
+    settings.Commit();
   }
   m_field->setCursorPosition(static_cast<int>(m_field->text().size()));
   UpdateControls();

@@ -225,8 +225,8 @@ void CTavoloDoc::OnAppExit() {
 void CTavoloDoc::ResetHistory() { core::ResetHistory(); }
 
 void CTavoloDoc::RecordVisit(const std::string& bookName, const std::string& pageId,
-                             core::HistoryMode mode) {
-  core::RecordVisit(bookName, pageId, mode);
+                             core::HistoryMode mode, platform::ProfileBatch& settings) {
+  core::RecordVisit(bookName, pageId, mode, settings);
 }
 
 void CTavoloDoc::UpdateTitle() {

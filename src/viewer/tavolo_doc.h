@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/history.h"
+#include "platform/profile_file.h"
 
 namespace brisca {
 
@@ -52,7 +53,8 @@ class CTavoloDoc {
   void OnAppExit();
 
   void ResetHistory();
-  void RecordVisit(const std::string& bookName, const std::string& pageId, core::HistoryMode mode);
+  void RecordVisit(const std::string& bookName, const std::string& pageId, core::HistoryMode mode,
+                   platform::ProfileBatch& settings);
 
   // The frame's title for what is on screen.
   void UpdateTitle();
