@@ -121,7 +121,7 @@ class ViewerProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path built = StageDir() / "brisca";
-    if (!fs::exists(built)) GTEST_SKIP() << "the viewer is not built: " << built;
+    ASSERT_TRUE(fs::exists(built)) << "the viewer is not built: " << built;
     // A runtime folder as the desktop gives it: private to the user.
     fs::permissions(m_temp.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(built, m_temp.programDir() / "brisca");
