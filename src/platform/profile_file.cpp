@@ -207,8 +207,12 @@ struct ProfileBatch::Impl {
     if (s == kNpos) {
       if (!value) return true;
       if (!lines.empty()) EndLine(lines.size() - 1);
-      lines.push_back({"[" + std::string(section) + "]", kCrLf});
-      lines.push_back({std::string(key) + "=" + std::string(*value), kCrLf});
+      std::string sectionLine("[");
+      sectionLine.append(section).append("]");
+      std::string keyLine(key);
+      keyLine.append("=").append(*value);
+      lines.push_back({std::move(sectionLine), kCrLf});
+      lines.push_back({std::move(keyLine), kCrLf});
       changed = true;
       return true;
     }
