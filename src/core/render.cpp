@@ -19,9 +19,9 @@ constexpr std::string_view kBrowserResources = "shdoclc.dll";
 constexpr std::string_view kCrLf = "\r\n";
 // The full-width space U+3000 in CP932.
 constexpr std::string_view kWideSpace = "\x81\x40";
-// Registered books are numbered by a settings value; a damaged value must not
-// make the book list endless.
-constexpr std::uint32_t kMaxListedBooks = 10000;
+// Registered books are counted by a settings value; a damaged value lists no
+// more than the list can hold.
+constexpr std::uint32_t kMaxListedBooks = kMaxRegisteredBooks;
 
 const std::string& NoDataNotice() {
   static const std::string text =

@@ -21,6 +21,8 @@ inline constexpr std::string_view kKeyPage = "page";
 inline constexpr std::string_view kKeyNow = "now";
 inline constexpr std::string_view kSectionBook = "book";
 inline constexpr std::string_view kKeyBookCount = "0";
+// The book list holds at most this many names.
+inline constexpr std::uint32_t kMaxRegisteredBooks = 100;
 inline constexpr std::string_view kSectionWindow = "window";
 
 // The value `history`/`page` holds while the book list is on screen.

@@ -125,10 +125,16 @@ TEST(WriteBookListPage, ListsTheRegisteredBooksNumberedFromZero) {
                       "</font>\r\n</body>\r\n</html>"));
   EXPECT_EQ(ReadIniString(ini, kSectionHistory, kKeyPage), "top");
 
-  // A damaged count lists nothing instead of running on for billions of lines.
+  // A damaged count lists nothing instead of running on for billions of lines,
+  // and a huge one no more than the list can hold.
   WriteIniInt(ini, kSectionBook, kKeyBookCount, -1);
   ASSERT_TRUE(WriteBookListPage());
   EXPECT_EQ(ReadFile(PageFilePath()).find("txt::"), std::string::npos);
+  WriteIniInt(ini, kSectionBook, kKeyBookCount, 999999);
+  ASSERT_TRUE(WriteBookListPage());
+  const std::string page = ReadFile(PageFilePath());
+  EXPECT_NE(page.find(">99</a>"), std::string::npos);
+  EXPECT_EQ(page.find(">100</a>"), std::string::npos);
 }
 
 }  // namespace
