@@ -80,8 +80,16 @@ bool IsHelpIndex(const std::string& name) {
   return rest == "gid";
 }
 
-bool WalkFolder(const SetupContext& ctx, const std::string& folder) {
+// How the walk of one folder ended: everything went, something stays (the
+// walk of the folders around it goes on), or the user cancelled (the whole
+// walk stops where it is).
+enum class Walk { Removed, Kept, Cancelled };
+
+Walk WalkFolder(const SetupContext& ctx, const std::string& folder) {
   bool result = true;
+  // A subfolder that stays holds what the user kept: this folder stays with
+  // it, without a second message for the same kept file.
+  bool holdsKept = false;
   std::error_code ec;
   std::vector<fs::directory_entry> items;
   for (const auto& item : fs::directory_iterator(folder, ec)) items.push_back(item);
@@ -93,7 +101,9 @@ bool WalkFolder(const SetupContext& ctx, const std::string& folder) {
     const std::string name = item.path().filename().string();
     const auto status = item.symlink_status(ec);
     if (fs::is_directory(status)) {
-      if (!WalkFolder(ctx, folder + name + "/")) return false;
+      const Walk sub = WalkFolder(ctx, folder + name + "/");
+      if (sub == Walk::Cancelled) return Walk::Cancelled;
+      if (sub == Walk::Kept) holdsKept = true;
       continue;
     }
     if (IsHelpIndex(name) && !fs::is_symlink(status)) {
@@ -103,9 +113,10 @@ bool WalkFolder(const SetupContext& ctx, const std::string& folder) {
     const auto answer =
         platform::ShowMessage(folder + name + " - このファイルを削除してもいいですか？", ctx.title,
                               MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == MsgResult::Cancel) return false;
+    if (answer == MsgResult::Cancel) return Walk::Cancelled;
     if (answer == MsgResult::Yes && !DeleteIfPresent(folder + name)) result = false;
   }
+  if (holdsKept) return Walk::Kept;
   const std::string self = folder.substr(0, folder.size() - 1);
   if (fs::exists(fs::symlink_status(self, ec))) {
     fs::remove(self, ec);
@@ -114,7 +125,7 @@ bool WalkFolder(const SetupContext& ctx, const std::string& folder) {
       result = false;
     }
   }
-  return result;
+  return result ? Walk::Removed : Walk::Kept;
 }
 
 }  // namespace
@@ -160,7 +171,7 @@ bool DeleteFolderTree(const SetupContext& ctx, const std::string& folder) {
     return false;
   }
   if (!fs::exists(status)) return true;
-  return WalkFolder(ctx, folder);
+  return WalkFolder(ctx, folder) == Walk::Removed;
 }
 
 bool RunUninstall(const SetupContext& ctx) {

@@ -21,7 +21,9 @@ bool DeleteIfPresent(const std::string& path);
 // Deletes what is left in `folder` (with trailing "/"), asking before every
 // file; help index files ("*.gid") go without asking. Never follows a symbolic
 // link (a link is offered for deletion like a file) and refuses to walk the
-// root, the home folder or a base folder. False when anything stays.
+// root, the home folder or a base folder. Every folder that ends up empty is
+// removed; only the folders holding what the user kept stay. Cancel stops the
+// whole walk. False when anything stays.
 bool DeleteFolderTree(const SetupContext& ctx, const std::string& folder);
 
 // The Reg keys, the installed entries N ... 1, 0, -1, the rest of the install

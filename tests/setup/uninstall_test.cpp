@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/cp932.h"
 #include "platform/delayed_delete.h"
 #include "platform/known_folders.h"
@@ -32,6 +34,19 @@ class UninstallTest : public SetupFixture {
     removal.installFolder = removal.setupFolder;
     return removal;
   }
+  // Every folder below `folder`, relative and sorted.
+  static std::vector<std::string> Folders(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) {
+        names.push_back(it->path().lexically_relative(folder).string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::string UninstallKey() const { return std::string(kUninstallKeyPrefix) + "Sample"; }
   // The sample's Reg section holds two bad values, reported before anything else.
   std::vector<std::string> After(std::vector<std::string> texts) const {
@@ -45,12 +60,15 @@ TEST_F(UninstallTest, AsksBeforeEveryUnlistedFileAndReportsWhatIsLeft) {
     MsgResult answer;
     bool success;
     std::vector<std::string> left;
+    std::vector<std::string> folders;
     bool folderMessage;
   };
+  // The kept book holds only its own folder back; the emptied folders
+  // around it still go. Cancel leaves the rest of the walk undone.
   const AnswerCase cases[] = {
-      {MsgResult::Yes, true, {}, false},
-      {MsgResult::No, false, {"data/mybook.txt"}, true},
-      {MsgResult::Cancel, false, {"data/mybook.txt"}, false},
+      {MsgResult::Yes, true, {}, {}, false},
+      {MsgResult::No, false, {"data/mybook.txt"}, {"data"}, true},
+      {MsgResult::Cancel, false, {"data/mybook.txt"}, {"data", "docs"}, false},
   };
   for (const auto& c : cases) {
     ui.messages.clear();
@@ -63,6 +81,7 @@ TEST_F(UninstallTest, AsksBeforeEveryUnlistedFileAndReportsWhatIsLeft) {
     const bool success = RunUninstall(ctx);
     EXPECT_EQ(success, c.success);
     EXPECT_EQ(ListTree(in), c.left);
+    EXPECT_EQ(Folders(in), c.folders);
     std::vector<std::string> expected = {in +
                                          "data/mybook.txt - このファイルを削除してもいいですか？"};
     if (c.folderMessage) expected.push_back(in + "data/ - ディレクトリの削除に失敗しました");
@@ -82,6 +101,28 @@ TEST_F(UninstallTest, AsksBeforeEveryUnlistedFileAndReportsWhatIsLeft) {
     EXPECT_TRUE(ListTree(platform::AutostartFolder()).empty());
     fs::remove_all(tmp.path() / "opt");
   }
+}
+
+TEST_F(UninstallTest, KeepsOnlyTheFoldersOnTheWayToKeptFiles) {
+  const auto ctx = LoadFixture();
+  const std::string in = (tmp.path() / "opt/Sample/").string();
+  for (const char* file :
+       {"a/b/keep.txt", "a/b/drop.txt", "a/c/d/drop.txt", "a/drop.txt", "e/f/drop.txt", "z.txt"}) {
+    tmp.WriteFile(in + file, "user file");
+  }
+  fs::create_directories(in + "a/empty/deeper");
+  // In walk order: a/b/drop, a/b/keep, a/c/d/drop, a/drop, e/f/drop, z.
+  ui.answers = {MsgResult::Yes, MsgResult::No,  MsgResult::Yes,
+                MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+
+  EXPECT_FALSE(DeleteFolderTree(ctx, in));
+  EXPECT_EQ(ListTree(in), std::vector<std::string>{"a/b/keep.txt"});
+  EXPECT_EQ(Folders(in), (std::vector<std::string>{"a", "a/b"}));
+  const auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[1], in + "a/b/keep.txt - このファイルを削除してもいいですか？");
+  EXPECT_EQ(texts[2], in + "a/b/ - ディレクトリの削除に失敗しました");
+  EXPECT_EQ(texts[6], in + "z.txt - このファイルを削除してもいいですか？");
 }
 
 TEST_F(UninstallTest, DeletesRegKeysAndRejectsBadValues) {
