@@ -237,6 +237,16 @@ InstallWizard::InstallWizard(SetupContext& ctx, QWidget* parent) : QWizard(paren
   });
 }
 
+void InstallWizard::showEvent(QShowEvent* event) {
+  QWizard::showEvent(event);
+  // The first page is set up before the wizard has its size, so centring it
+  // there leaves the window off to the bottom right. Here the size is final
+  // and the window not yet on screen: it appears centred, without a jump.
+  if (m_centred) return;
+  m_centred = true;
+  CenterOnScreen(this);
+}
+
 void InstallWizard::done(int result) {
   // Finish is only enabled once the copy sequence has run to its end.
   if (result == QDialog::Accepted) FinishInstall(m_ctx);

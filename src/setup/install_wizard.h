@@ -90,8 +90,12 @@ class InstallWizard : public QWizard {
   InstallWizard(SetupContext& ctx, QWidget* parent = nullptr);
   void done(int result) override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   SetupContext& m_ctx;
+  bool m_centred = false;
 };
 
 }  // namespace brisca::setup

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -79,8 +80,12 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   QAbstractButton* next = wizard->button(QWizard::NextButton);
   QAbstractButton* back = wizard->button(QWizard::BackButton);
 
-  // 1: the agreement; only Next leads on.
+  // 1: the agreement, centred on the screen from the start; only Next leads on.
   EXPECT_EQ(wizard->currentId(), InstallWizard::kLicencePage);
+  const QPoint screenCentre = wizard->screen()->availableGeometry().center();
+  EXPECT_LE((wizard->frameGeometry().center() - screenCentre).manhattanLength(), 2)
+      << "frame " << wizard->frameGeometry().x() << "," << wizard->frameGeometry().y() << " "
+      << wizard->frameGeometry().width() << "x" << wizard->frameGeometry().height();
   EXPECT_EQ(wizard->windowTitle(), QStringLiteral("ブリスカのインストール"));
   const QString licence = Find<QPlainTextEdit>(wizard, "licenceText")->toPlainText();
   for (const char* clause :
