@@ -1,11 +1,13 @@
 #include "viewer/menu_view.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/book.h"
 #include "core/history.h"
@@ -47,6 +49,12 @@ CMenuView::CMenuView(CTavoloDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
   layout->setContentsMargins(8, 2, 8, 2);
   m_label = new QLabel(QString::fromUtf8(kPageNumberLabel), this);
   m_label->setObjectName(QStringLiteral("pageNumberLabel"));
+  // The label switches between both texts with the mode; sized for the wider
+  // one, the field and the buttons after it stay where they are.
+  const QFontMetrics metrics = m_label->fontMetrics();
+  m_label->setFixedWidth(std::max(metrics.horizontalAdvance(QString::fromUtf8(kPageNumberLabel)),
+                                  metrics.horizontalAdvance(QString::fromUtf8(kBookNumberLabel))) +
+                         2 * m_label->margin() + 2 * m_label->frameWidth());
   layout->addWidget(m_label);
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("pageNumberField"));

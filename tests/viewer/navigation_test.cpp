@@ -1,3 +1,6 @@
+#include <QFontMetrics>
+#include <QLayout>
+
 #include "viewer_fixture.h"
 
 namespace brisca::test {
@@ -225,6 +228,28 @@ TEST_F(Navigation, BookListModeRelabelsTheBarGreysPageCommandsAndDigitsChooseBoo
   EXPECT_NE(PageFile().find("Other contents"), std::string::npos);
   for (int id : greyed) {
     for (QAction* action : m_frame->Actions(id)) EXPECT_TRUE(action->isEnabled());
+  }
+}
+
+TEST_F(Navigation, TheFieldAndButtonsKeepTheirPlaceWhenTheLabelChangesWithTheMode) {
+  const auto positions = [this] {
+    Bar().layout()->activate();
+    std::vector<int> xs{Bar().pageNumberField()->x()};
+    for (QPushButton* button : Bar().findChildren<QPushButton*>()) xs.push_back(button->x());
+    return xs;
+  };
+  ClickLink(QStringLiteral("Guide.txt::"));
+  ASSERT_EQ(Label(), "ﾍﾟｰｼﾞ番号：");
+  const std::vector<int> pageMode = positions();
+  Trigger(kIdBookList);
+  ASSERT_EQ(Label(), "ﾌﾞｯｸ番号：");
+  EXPECT_EQ(positions(), pageMode);
+  // Both texts show whole.
+  const QFontMetrics metrics = Bar().pageNumberLabel()->fontMetrics();
+  for (const char* text : {"ﾍﾟｰｼﾞ番号：", "ﾌﾞｯｸ番号："}) {
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(text)),
+              Bar().pageNumberLabel()->contentsRect().width())
+        << text;
   }
 }
 
