@@ -157,6 +157,11 @@ void CTavoloView::OpenBookLink(const std::string& address) {
   std::string bookPart = address.substr(0, split);
   const std::string page = platform::Utf8ToCp932(address.substr(split + 2)).text;
   if (StartsWith(bookPart, kFileScheme)) bookPart.erase(0, kFileScheme.size());
+  if (core::ReadIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, "",
+                          kPageKeyBuffer) == core::kBookListPage) {
+    OpenListedBookLink(bookPart, page);
+    return;
+  }
 
   // The book list links name a book of the data folder ("Guide.txt::"); a
   // link with a folder names its file relative to the page file, as a
@@ -189,6 +194,37 @@ void CTavoloView::OpenBookLink(const std::string& address) {
     return;
   }
   m_doc.OpenBook(path, page);
+}
+
+void CTavoloView::OpenListedBookLink(const std::string& bookPart, const std::string& page) {
+  // The book list names books of the data folder only. A listed name that
+  // climbs out of it ("../../etc/x") is refused: the list opens nothing else.
+  std::filesystem::path data = core::ModulePath(core::kDataFolder).lexically_normal();
+  if (data.filename().empty()) data = data.parent_path();
+  const std::filesystem::path path =
+      (!bookPart.empty() && bookPart.front() == '/' ? std::filesystem::path(bookPart)
+                                                    : data / bookPart)
+          .lexically_normal();
+  constexpr std::string_view kExtension = ".txt";
+  const std::string fileName = path.filename().string();
+  if (path.parent_path() != data || fileName.size() <= kExtension.size() ||
+      fileName.compare(fileName.size() - kExtension.size(), kExtension.size(), kExtension) != 0) {
+    platform::ShowMessage(
+        "『" + bookPart + "』はデータフォルダにないため、ブック一覧から開けません。",
+        kOpenBookCaption, platform::MsgIcon::Warning);
+    return;
+  }
+  const std::string utf8Name = fileName.substr(0, fileName.size() - kExtension.size());
+  const platform::Conversion name = platform::Utf8ToCp932(utf8Name);
+  if (!name.ok) {
+    platform::ShowMessage(
+        "『" + utf8Name + "』はShift-JISで表せない文字を含むため、ブックとして扱えません。",
+        kOpenBookCaption, platform::MsgIcon::Warning);
+    return;
+  }
+  if (const std::optional<BookRef> book = ResolveListedBookName(name.text, kOpenBookCaption)) {
+    m_doc.OpenBook(book->path, page);
+  }
 }
 
 void CTavoloView::Load(const std::string& address) {

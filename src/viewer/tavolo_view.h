@@ -63,6 +63,9 @@ class CTavoloView : public QTextBrowser {
   std::string ResolveHref(const QString& href) const;
   void Load(const std::string& address);
   void OpenBookLink(const std::string& address);
+  // A link on the book list: opens the listed book it names in the data
+  // folder, or refuses with a message.
+  void OpenListedBookLink(const std::string& bookPart, const std::string& page);
 
   CTavoloDoc& m_doc;
   QString m_pressedAnchor;

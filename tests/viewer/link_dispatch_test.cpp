@@ -186,5 +186,55 @@ TEST_F(LinkDispatch, ABookLinkToAMissingBookShowsTheOpenError) {
   EXPECT_EQ(Title(), "ブリスカ１ - Missing");
 }
 
+// A settings file whose book list names a file outside the data folder,
+// which exists, so opening it would succeed.
+class BookListLinks : public ViewerTest {
+ protected:
+  void SetUp() override {
+    CopyFixture("Guide.txt");
+    CopyFixture("Other.txt");
+    m_temp.WriteFile(m_temp.dataDir() / "brisca.ini",
+                     "[book]\r\n0=3\r\n1=Guide\r\n2=../../etc/x\r\n3=Other\r\n");
+    const std::filesystem::path outside = m_temp.dataDir() / "../../etc/x.txt";
+    std::filesystem::create_directories(outside.parent_path());
+    std::filesystem::copy_file(ViewerFixtureFile("Other.txt"), outside);
+    StartViewer();
+  }
+};
+
+TEST_F(BookListLinks, AListedNameOutsideTheDataFolderOpensNothing) {
+  ASSERT_NE(PageFile().find("../../etc/x.txt::"), std::string::npos);
+  const std::string label = Label();
+  ClickLink(QStringLiteral("../../etc/x.txt::"));
+  ASSERT_EQ(m_ui.messages.size(), 1U);
+  EXPECT_EQ(m_ui.messages[0].text, "『" + (m_temp.dataDir() / "../../etc/x.txt").string() +
+                                       "』はデータフォルダにないため、ブック一覧から開けません。");
+  EXPECT_EQ(m_ui.messages[0].caption, "ブックを開く");
+  EXPECT_EQ(m_ui.messages[0].icon, platform::MsgIcon::Warning);
+  EXPECT_EQ(Title(), "ブリスカ１");
+  EXPECT_EQ(Label(), label);
+  EXPECT_NE(PageFile().find("../../etc/x.txt::"), std::string::npos);
+
+  // The books of the data folder still open from the list, also by a path
+  // that only passes through another folder.
+  m_ui.messages.clear();
+  ClickLink(QStringLiteral("Other.txt::"));
+  EXPECT_EQ(Title(), "ブリスカ１ - Other");
+  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  Trigger(kIdBookList);
+  View().Navigate2(View().CurrentAddress().substr(0, View().CurrentAddress().rfind('/')) +
+                   "/../data/Guide.txt::");
+  EXPECT_EQ(Title(), "ブリスカ１ - Guide");
+  EXPECT_TRUE(m_ui.messages.empty());
+}
+
+// A book's own page may name a book by path: that link is the author's.
+TEST_F(BookListLinks, APageOfABookStillOpensABookByPath) {
+  ClickLink(QStringLiteral("Guide.txt::"));
+  View().Navigate2("file://" + m_temp.dataDir().string() + "/../../etc/x.txt::");
+  EXPECT_EQ(Title(), "ブリスカ１ - x");
+  EXPECT_TRUE(m_ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace brisca::test
