@@ -10,6 +10,32 @@ namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+struct ButtonSpec {
+  QMessageBox::StandardButton button;
+  platform::MsgResult result;
+  const char* text;
+};
+
+// The buttons of each set, left to right, with the texts Japanese Windows
+// gives them.
+std::vector<ButtonSpec> ButtonsFor(platform::MsgButtons buttons) {
+  const ButtonSpec ok{QMessageBox::Ok, platform::MsgResult::Ok, "OK"};
+  const ButtonSpec cancel{QMessageBox::Cancel, platform::MsgResult::Cancel, "キャンセル"};
+  const ButtonSpec yes{QMessageBox::Yes, platform::MsgResult::Yes, "はい(&Y)"};
+  const ButtonSpec no{QMessageBox::No, platform::MsgResult::No, "いいえ(&N)"};
+  switch (buttons) {
+    case platform::MsgButtons::OkCancel:
+      return {ok, cancel};
+    case platform::MsgButtons::YesNo:
+      return {yes, no};
+    case platform::MsgButtons::YesNoCancel:
+      return {yes, no, cancel};
+    case platform::MsgButtons::Ok:
+      break;
+  }
+  return {ok};
+}
+
 std::filesystem::path ToPath(const QString& file) {
   return std::filesystem::path(file.toStdString());
 }
@@ -36,41 +62,32 @@ platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& reques
     case platform::MsgIcon::None:
       break;
   }
-  std::vector<std::pair<QMessageBox::StandardButton, platform::MsgResult>> buttons;
-  switch (request.buttons) {
-    case platform::MsgButtons::Ok:
-      buttons = {{QMessageBox::Ok, platform::MsgResult::Ok}};
-      break;
-    case platform::MsgButtons::OkCancel:
-      buttons = {{QMessageBox::Ok, platform::MsgResult::Ok},
-                 {QMessageBox::Cancel, platform::MsgResult::Cancel}};
-      break;
-    case platform::MsgButtons::YesNo:
-      buttons = {{QMessageBox::Yes, platform::MsgResult::Yes},
-                 {QMessageBox::No, platform::MsgResult::No}};
-      break;
-    case platform::MsgButtons::YesNoCancel:
-      buttons = {{QMessageBox::Yes, platform::MsgResult::Yes},
-                 {QMessageBox::No, platform::MsgResult::No},
-                 {QMessageBox::Cancel, platform::MsgResult::Cancel}};
-      break;
+  const std::vector<ButtonSpec> specs = ButtonsFor(request.buttons);
+  std::vector<QPushButton*> added;
+  for (const ButtonSpec& spec : specs) {
+    QPushButton* button = box.addButton(spec.button);
+    button->setText(QString::fromUtf8(spec.text));
+    added.push_back(button);
   }
-  QMessageBox::StandardButtons set;
-  for (const auto& [button, result] : buttons) set |= button;
-  box.setStandardButtons(set);
   const std::size_t defaultIndex =
-      request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < buttons.size()
+      request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < specs.size()
           ? static_cast<std::size_t>(request.defaultButton)
           : 0;
-  box.setDefaultButton(buttons[defaultIndex].first);
+  box.setDefaultButton(added[defaultIndex]);
+  // Esc and the close box give the answer of the cancel button, or of "No"
+  // where there is none; a lone OK box answers OK.
+  QAbstractButton* escape = box.button(QMessageBox::Cancel);
+  if (escape == nullptr) escape = box.button(QMessageBox::No);
+  if (escape == nullptr) escape = added.front();
+  box.setEscapeButton(escape);
   box.exec();
   const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
-  for (const auto& [button, result] : buttons) {
-    if (button == clicked) return result;
+  for (const ButtonSpec& spec : specs) {
+    if (spec.button == clicked) return spec.result;
   }
-  // Closed with Esc or the close box: the answer a cancel or a "No" gives.
-  if (set.testFlag(QMessageBox::Cancel)) return platform::MsgResult::Cancel;
-  if (set.testFlag(QMessageBox::No)) return platform::MsgResult::No;
+  for (const ButtonSpec& spec : specs) {
+    if (spec.button == box.standardButton(escape)) return spec.result;
+  }
   return platform::MsgResult::Ok;
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/tavolo_app.h"
 
+#include <QLibraryInfo>
+
 #include "platform/message_port.h"
 #include "viewer/main_frame.h"
 #include "viewer/product_title.h"
@@ -17,6 +19,11 @@ CTavoloApp::CTavoloApp(int& argc, char** argv) : QApplication(argc, argv) {
   // The window hides into the tray and message boxes may be the only window
   // on screen; the program ends only through the exit question.
   setQuitOnLastWindowClosed(false);
+  // Without the translations installed the dialogs stay in English.
+  if (m_qtTranslator.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&m_qtTranslator);
+  }
 }
 
 CTavoloApp::~CTavoloApp() {

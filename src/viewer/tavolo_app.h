@@ -5,6 +5,7 @@
 // window, and runs the event loop.
 
 #include <QApplication>
+#include <QTranslator>
 #include <memory>
 
 #include "viewer/instance_lock.h"
@@ -32,6 +33,8 @@ class CTavoloApp : public QApplication {
   CMainFrame* mainFrame() const { return m_frame.get(); }
 
  private:
+  // Qt's own texts (file and print dialogs) in Japanese.
+  QTranslator m_qtTranslator;
   InstanceLock m_instanceLock;
   QtUiPort m_uiPort;
   std::unique_ptr<CTavoloDoc> m_doc;
