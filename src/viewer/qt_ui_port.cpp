@@ -1,6 +1,7 @@
 #include "viewer/qt_ui_port.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -106,13 +107,19 @@ std::optional<std::filesystem::path> QtUiPort::ChooseFile(
   dialog.setNameFilter(filter);
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
-  // A wildcard as the initial name only repeats the filter.
-  if (!request.initialName.empty() && request.initialName.find('*') == std::string::npos) {
-    dialog.selectFile(FromUtf8(request.initialName));
-  }
+  if (!request.initialName.empty()) dialog.selectFile(FromUtf8(request.initialName));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return ToPath(dialog.selectedFiles().constFirst());
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const QFileInfo chosen(dialog.selectedFiles().constFirst());
+    // The initial "*.txt" accepted as it stands names no file: a name with a
+    // wildcard only asks again, so no file is ever called "*.txt".
+    if (!chosen.fileName().contains(u'*') && !chosen.fileName().contains(u'?')) {
+      return ToPath(chosen.filePath());
+    }
+    dialog.setDirectory(chosen.path());
+    dialog.selectFile(chosen.fileName());
+  }
+  return std::nullopt;
 }
 
 std::optional<std::filesystem::path> QtUiPort::ChooseFolder(

@@ -148,5 +148,55 @@ TEST(QtUiPort, ACancelledFileDialogChoosesNothing) {
   EXPECT_EQ(closer.className, "QFileDialog");
 }
 
+TEST(QtUiPort, FileDialogsStartWithTheInitialNameInTheirNameField) {
+  TempDir temp;
+  QtUiPort port;
+  for (const bool save : {false, true}) {
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.caption = save ? "名前を付けて保存" : "ブックの登録";
+    request.filterName = "テキスト形式(*.txt)";
+    request.filterPattern = "*.txt";
+    request.initialDir = temp.dataDir();
+    request.initialName = "*.txt";
+    request.defaultExtension = "txt";
+    ModalAnswer answer([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(port.ChooseFile(request).has_value());
+    EXPECT_EQ(answer.title, request.caption);
+    EXPECT_EQ(answer.fileName, "*.txt") << request.caption;
+  }
+}
+
+TEST(QtUiPort, ASaveDialogAcceptedWithTheWildcardNameAsksAgain) {
+  TempDir temp;
+  QtUiPort port;
+  platform::FileDialogRequest request;
+  request.save = true;
+  request.caption = "名前を付けて保存";
+  request.filterName = "ブックファイル(*.txt)";
+  request.filterPattern = "*.txt";
+  request.initialDir = temp.dataDir();
+  request.initialName = "*.txt";
+  request.defaultExtension = "txt";
+  ModalAnswer answer([](QWidget* modal, int round) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QDialog* base = dialog;  // accept() is public there
+    if (round == 0) {
+      base->accept();  // "*.txt" as it stands
+    } else if (round == 1) {
+      name->setText(QStringLiteral("Hotel"));
+      base->accept();
+    } else {
+      base->reject();
+    }
+  });
+  const std::optional<std::filesystem::path> chosen = port.ChooseFile(request);
+  EXPECT_EQ(answer.rounds, 2);
+  EXPECT_EQ(answer.fileName, "*.txt");  // shown again the second time
+  EXPECT_EQ(chosen, std::optional(temp.dataDir() / "Hotel.txt"));
+}
+
 }  // namespace
 }  // namespace brisca::test
