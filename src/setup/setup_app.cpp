@@ -4,14 +4,14 @@
 
 #include "platform/message_port.h"
 #include "setup/main_window.h"
-#include "setup/qt_ui_port.h"
+#include "qtport/qt_ui_port.h"
 #include "setup/removal_window.h"
 #include "setup/uninstall.h"
 
 namespace brisca::setup {
 
 int RunSetup(const std::string& ownPath, const std::string& args) {
-  QtUiPort port;
+  QtUiPort port(QtUiPort::Owner::ActiveWindow);
   platform::SetUiPort(&port);
   const CommandLine line = ParseCommandLine(args);
   SetupContext ctx = MakeContext(line.mode == SetupMode::RemovalRun ? line.programPath : ownPath);

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "viewer/instance_lock.h"
-#include "viewer/qt_ui_port.h"
+#include "qtport/qt_ui_port.h"
 
 namespace brisca {
 

@@ -14,10 +14,10 @@
 #include "platform/cp932.h"
 #include "platform/known_folders.h"
 #include "platform/registry_store.h"
+#include "qtport/qt_ui_port.h"
 #include "setup/install.h"
 #include "setup/install_wizard.h"
 #include "setup/main_window.h"
-#include "setup/qt_ui_port.h"
 #include "setup/removal_window.h"
 #include "setup/uninstall.h"
 #include "setup_fixture.h"
@@ -245,7 +245,7 @@ TEST(QtUiPort, ShowsTheMessageAndReturnsTheClickedAnswer) {
       {platform::MsgButtons::YesNo, "ブリスカ", "いいえ(&N)", MsgResult::No, "ブリスカ"},
       {platform::MsgButtons::YesNoCancel, "ブリスカ", "はい(&Y)", MsgResult::Yes, "ブリスカ"},
       {platform::MsgButtons::YesNoCancel, "ブリスカ", "キャンセル", MsgResult::Cancel, "ブリスカ"}};
-  QtUiPort port;
+  QtUiPort port(QtUiPort::Owner::ActiveWindow);
   for (const auto& c : cases) {
     QString caption, text;
     AnswerMessageBox(QString::fromUtf8(c.click), &caption, &text);

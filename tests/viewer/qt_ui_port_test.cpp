@@ -1,4 +1,4 @@
-#include "viewer/qt_ui_port.h"
+#include "qtport/qt_ui_port.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,5 +1,6 @@
-#include "viewer/qt_ui_port.h"
+#include "qtport/qt_ui_port.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,7 +12,7 @@ namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-struct ButtonSpec {
+struct ButtonChoice {
   QMessageBox::StandardButton button;
   platform::MsgResult result;
   const char* text;
@@ -19,11 +20,11 @@ struct ButtonSpec {
 
 // The buttons of each set, left to right, with the texts Japanese Windows
 // gives them.
-std::vector<ButtonSpec> ButtonsFor(platform::MsgButtons buttons) {
-  const ButtonSpec ok{QMessageBox::Ok, platform::MsgResult::Ok, "OK"};
-  const ButtonSpec cancel{QMessageBox::Cancel, platform::MsgResult::Cancel, "キャンセル"};
-  const ButtonSpec yes{QMessageBox::Yes, platform::MsgResult::Yes, "はい(&Y)"};
-  const ButtonSpec no{QMessageBox::No, platform::MsgResult::No, "いいえ(&N)"};
+std::vector<ButtonChoice> ButtonsFor(platform::MsgButtons buttons) {
+  const ButtonChoice ok{QMessageBox::Ok, platform::MsgResult::Ok, "OK"};
+  const ButtonChoice cancel{QMessageBox::Cancel, platform::MsgResult::Cancel, "キャンセル"};
+  const ButtonChoice yes{QMessageBox::Yes, platform::MsgResult::Yes, "はい(&Y)"};
+  const ButtonChoice no{QMessageBox::No, platform::MsgResult::No, "いいえ(&N)"};
   switch (buttons) {
     case platform::MsgButtons::OkCancel:
       return {ok, cancel};
@@ -44,8 +45,9 @@ std::filesystem::path ToPath(const QString& file) {
 }  // namespace
 
 platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& request) {
-  QMessageBox box;
-  box.setWindowTitle(FromUtf8(request.caption));
+  QMessageBox box(m_owner == Owner::ActiveWindow ? QApplication::activeWindow() : nullptr);
+  box.setWindowTitle(request.caption.empty() ? QStringLiteral("エラー")
+                                             : FromUtf8(request.caption));
   box.setText(FromUtf8(request.text));
   switch (request.icon) {
     case platform::MsgIcon::Information:
@@ -63,15 +65,15 @@ platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& reques
     case platform::MsgIcon::None:
       break;
   }
-  const std::vector<ButtonSpec> specs = ButtonsFor(request.buttons);
+  const std::vector<ButtonChoice> choices = ButtonsFor(request.buttons);
   std::vector<QPushButton*> added;
-  for (const ButtonSpec& spec : specs) {
-    QPushButton* button = box.addButton(spec.button);
-    button->setText(QString::fromUtf8(spec.text));
+  for (const ButtonChoice& choice : choices) {
+    QPushButton* button = box.addButton(choice.button);
+    button->setText(QString::fromUtf8(choice.text));
     added.push_back(button);
   }
   const std::size_t defaultIndex =
-      request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < specs.size()
+      request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < choices.size()
           ? static_cast<std::size_t>(request.defaultButton)
           : 0;
   box.setDefaultButton(added[defaultIndex]);
@@ -83,11 +85,11 @@ platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& reques
   box.setEscapeButton(escape);
   box.exec();
   const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
-  for (const ButtonSpec& spec : specs) {
-    if (spec.button == clicked) return spec.result;
+  for (const ButtonChoice& choice : choices) {
+    if (choice.button == clicked) return choice.result;
   }
-  for (const ButtonSpec& spec : specs) {
-    if (spec.button == box.standardButton(escape)) return spec.result;
+  for (const ButtonChoice& choice : choices) {
+    if (choice.button == box.standardButton(escape)) return choice.result;
   }
   return platform::MsgResult::Ok;
 }
