@@ -44,8 +44,12 @@ std::filesystem::path ToPath(const QString& file) {
 
 }  // namespace
 
+QWidget* QtUiPort::OwnerWindow() const {
+  return m_owner == Owner::ActiveWindow ? QApplication::activeWindow() : nullptr;
+}
+
 platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& request) {
-  QMessageBox box(m_owner == Owner::ActiveWindow ? QApplication::activeWindow() : nullptr);
+  QMessageBox box(OwnerWindow());
   box.setWindowTitle(request.caption.empty() ? QStringLiteral("エラー")
                                              : FromUtf8(request.caption));
   box.setText(FromUtf8(request.text));
@@ -96,7 +100,7 @@ platform::MsgResult QtUiPort::ShowMessage(const platform::MessageRequest& reques
 
 std::optional<std::filesystem::path> QtUiPort::ChooseFile(
     const platform::FileDialogRequest& request) {
-  QFileDialog dialog(nullptr, FromUtf8(request.caption),
+  QFileDialog dialog(OwnerWindow(), FromUtf8(request.caption),
                      QString::fromStdString(request.initialDir.string()));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -126,8 +130,9 @@ std::optional<std::filesystem::path> QtUiPort::ChooseFile(
 
 std::optional<std::filesystem::path> QtUiPort::ChooseFolder(
     const platform::FolderDialogRequest& request) {
-  const QString folder = QFileDialog::getExistingDirectory(
-      nullptr, FromUtf8(request.caption), QString::fromStdString(request.initialDir.string()));
+  const QString folder =
+      QFileDialog::getExistingDirectory(OwnerWindow(), FromUtf8(request.caption),
+                                        QString::fromStdString(request.initialDir.string()));
   if (folder.isEmpty()) return std::nullopt;
   return ToPath(folder);
 }

@@ -5,15 +5,17 @@
 
 #include "platform/message_port.h"
 
+class QWidget;
+
 namespace brisca {
 
 // Answers the message port with real Qt dialogs: message boxes with the
 // Japanese buttons, the desktop's file dialogs and the folder chooser.
 class QtUiPort : public platform::UiPort {
  public:
-  // The viewer's messages have no owner window, as the system's messages do;
-  // the installer's belong to the window that is active (the wizard page or
-  // the removal window), so they stay over it.
+  // The viewer's messages and dialogs have no owner window, as the system's
+  // messages do; the installer's belong to the window that is active (the
+  // wizard page or the removal window), so they stay over it.
   enum class Owner { None, ActiveWindow };
 
   explicit QtUiPort(Owner owner = Owner::None) : m_owner(owner) {}
@@ -26,6 +28,8 @@ class QtUiPort : public platform::UiPort {
       const platform::FolderDialogRequest& request) override;
 
  private:
+  QWidget* OwnerWindow() const;
+
   Owner m_owner;
 };
 
