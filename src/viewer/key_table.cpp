@@ -6,6 +6,25 @@
 #include "viewer/tavolo_doc.h"
 
 namespace brisca {
+namespace {
+
+// The cursor keys, from the keypad or not; 0 for any other key.
+int ArrowKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return kVkLeft;
+    case Qt::Key_Up:
+      return kVkUp;
+    case Qt::Key_Right:
+      return kVkRight;
+    case Qt::Key_Down:
+      return kVkDown;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 int VirtualKeyFromEvent(const QKeyEvent& event) {
   const int key = event.key();
@@ -23,32 +42,17 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
       case Qt::Key_Period:
       case Qt::Key_Comma:
         return kVkDecimal;
-      // With Num Lock off the keypad sends the cursor keys; they keep their
-      // meaning as arrows.
-      case Qt::Key_Left:
-        return kVkLeft;
-      case Qt::Key_Up:
-        return kVkUp;
-      case Qt::Key_Right:
-        return kVkRight;
-      case Qt::Key_Down:
-        return kVkDown;
       default:
-        return 0;
+        // With Num Lock off the keypad sends the cursor keys; they keep their
+        // meaning as arrows.
+        return ArrowKey(key);
     }
   }
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return kVk0 + (key - Qt::Key_0);
+  if (const int arrow = ArrowKey(key); arrow != 0) return arrow;
   switch (key) {
     case Qt::Key_Pause:
       return kVkPause;
-    case Qt::Key_Left:
-      return kVkLeft;
-    case Qt::Key_Up:
-      return kVkUp;
-    case Qt::Key_Right:
-      return kVkRight;
-    case Qt::Key_Down:
-      return kVkDown;
     case Qt::Key_F6:
       return kVkF6;
     // On the Japanese layout ":" and "*" share one key, ";" and "+" another,
