@@ -21,6 +21,8 @@ TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
       {Qt::Key_Minus, false, 189},    {Qt::Key_Slash, false, 191},     {Qt::Key_Left, false, 37},
       {Qt::Key_Up, false, 38},        {Qt::Key_Right, false, 39},      {Qt::Key_Down, false, 40},
       {Qt::Key_Pause, false, 19},     {Qt::Key_A, false, 0},
+      // With Num Lock off the keypad's cursor keys are arrows too.
+      {Qt::Key_Left, true, 37},       {Qt::Key_Down, true, 40},        {Qt::Key_A, true, 0},
   };
   for (const KeyCase& c : kCases) {
     const QKeyEvent event(QEvent::KeyPress, c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
