@@ -122,9 +122,9 @@ void CTavoloDoc::OnRegisterBook() {
       OpenBook(book->path, std::string());
       return;
     }
-  } else if (count >= kMaxListedBooks) {
+  } else if (count >= static_cast<int>(core::kMaxRegisteredBooks)) {
     // A full list is said plainly; nothing is copied and the list stays.
-    platform::ShowMessage("登録できるブックは" + std::to_string(kMaxListedBooks) +
+    platform::ShowMessage("登録できるブックは" + std::to_string(core::kMaxRegisteredBooks) +
                               "冊までです。ブックファイル『" + screenName +
                               "』は登録できませんでした。",
                           kRegisterCaption, platform::MsgIcon::Warning);

@@ -21,9 +21,6 @@ class CTavoloView;
 class CMenuView;
 class CMainFrame;
 
-// The most books the book list holds.
-inline constexpr int kMaxListedBooks = 100;
-
 class CTavoloDoc {
  public:
   CTavoloDoc() = default;
