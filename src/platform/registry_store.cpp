@@ -398,20 +398,4 @@ std::optional<std::string> RegReadString(RegRoot root, std::string_view keyPath,
   return value->text;
 }
 
-std::optional<RegRoot> ParseRegRoot(std::string_view name) {
-  struct Alias {
-    std::string_view name;
-    RegRoot root;
-  };
-  constexpr Alias kAliases[] = {
-      {"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine}, {"HKLM", RegRoot::LocalMachine},
-      {"HKEY_CURRENT_USER", RegRoot::CurrentUser},   {"HKCU", RegRoot::CurrentUser},
-      {"HKEY_CLASSES_ROOT", RegRoot::ClassesRoot},   {"HKCR", RegRoot::ClassesRoot},
-  };
-  for (const auto& alias : kAliases) {
-    if (EqualsIgnoringAsciiCase(alias.name, name)) return alias.root;
-  }
-  return std::nullopt;
-}
-
 }  // namespace brisca::platform

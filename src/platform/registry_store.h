@@ -40,8 +40,4 @@ std::optional<std::uint32_t> RegReadDword(RegRoot root, std::string_view keyPath
 std::optional<std::string> RegReadString(RegRoot root, std::string_view keyPath,
                                          std::string_view valueName);
 
-// "HKEY_LOCAL_MACHINE", "HKLM", "HKEY_CURRENT_USER", "HKCU", "HKEY_CLASSES_ROOT",
-// "HKCR" (any letter case); nullopt for anything else.
-std::optional<RegRoot> ParseRegRoot(std::string_view name);
-
 }  // namespace brisca::platform

@@ -147,24 +147,5 @@ TEST(RegistryStore, FolderFollowsTheEnvironment) {
   EXPECT_TRUE(std::filesystem::exists(home / ".config/brisca/registry/HKEY_CURRENT_USER.reg"));
 }
 
-TEST(RegistryStore, ParsesRootNames) {
-  struct Case {
-    std::string_view name;
-    std::optional<RegRoot> root;
-  };
-  const Case cases[] = {
-      {"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine},
-      {"hklm", RegRoot::LocalMachine},
-      {"HKEY_CURRENT_USER", RegRoot::CurrentUser},
-      {"HKCU", RegRoot::CurrentUser},
-      {"hkey_classes_root", RegRoot::ClassesRoot},
-      {"HKCR", RegRoot::ClassesRoot},
-      {"HKEY_USERS", std::nullopt},
-      {"HKLM\\", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseRegRoot(c.name), c.root) << c.name;
-}
-
 }  // namespace
 }  // namespace brisca::platform
