@@ -6,8 +6,8 @@
 // 0x1A ends the book.
 
 #include <cstddef>
-#include <istream>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string_view>

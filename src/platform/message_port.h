@@ -28,13 +28,13 @@ struct MessageRequest {
 };
 
 struct FileDialogRequest {
-  bool save = false;              // save dialog (else open)
+  bool save = false;  // save dialog (else open)
   std::string caption;
-  std::string filterName;         // e.g. "テキスト形式(*.txt)"
-  std::string filterPattern;      // e.g. "*.txt"
+  std::string filterName;     // e.g. "テキスト形式(*.txt)"
+  std::string filterPattern;  // e.g. "*.txt"
   std::filesystem::path initialDir;
-  std::string initialName;        // e.g. "*.txt"
-  std::string defaultExtension;   // e.g. "txt"
+  std::string initialName;       // e.g. "*.txt"
+  std::string defaultExtension;  // e.g. "txt"
   bool confirmOverwrite = false;
 };
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "platform/message_port.h"
-#include "setup/main_window.h"
 #include "qtport/qt_ui_port.h"
+#include "setup/main_window.h"
 #include "setup/removal_window.h"
 #include "setup/uninstall.h"
 

@@ -8,8 +8,8 @@
 #include <QTranslator>
 #include <memory>
 
-#include "viewer/instance_lock.h"
 #include "qtport/qt_ui_port.h"
+#include "viewer/instance_lock.h"
 
 namespace brisca {
 

@@ -139,10 +139,18 @@ const ReplaceCase kReplaceCases[] = {
     {"other lines untouched", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\n[#1]A\r\n", "1",
      "\n[#1]N\n", "\xFF\xFE\x80\r\n\x81\x5B#1]x\r\nlone\rcr\r\n\r\n[#1]N\r\n"},
     // What follows the 0x1A that ends the book is kept behind it, untouched.
-    {"bytes after the end mark", "[#1]A\r\na\r\n\x1A" "junk[#2]\n", "2", "\n[#2]B\n",
-     "[#1]A\r\na\r\n\r\n[#2]B\r\n\x1A" "junk[#2]\n"},
-    {"end mark inside a line", "[#1]A\r\nab\x1A" "cd", "1", "\n[#1]N\n",
-     "\r\n[#1]N\r\n\x1A" "cd"},
+    {"bytes after the end mark",
+     "[#1]A\r\na\r\n\x1A"
+     "junk[#2]\n",
+     "2", "\n[#2]B\n",
+     "[#1]A\r\na\r\n\r\n[#2]B\r\n\x1A"
+     "junk[#2]\n"},
+    {"end mark inside a line",
+     "[#1]A\r\nab\x1A"
+     "cd",
+     "1", "\n[#1]N\n",
+     "\r\n[#1]N\r\n\x1A"
+     "cd"},
     {"trail bytes in the page", "[#1]A\r\n[#2]\x83\x5D\r\n\x83\x5C\r\n", "2",
      "\n[#2]\x95\x5C\n[1]\x83\x5D\n", "[#1]A\r\n\r\n[#2]\x95\x5C\r\n[1]\x83\x5D\r\n"},
 };

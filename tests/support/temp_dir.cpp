@@ -10,9 +10,14 @@
 namespace brisca::test {
 namespace {
 
-constexpr const char* kEnvNames[8] = {"HOME",           "XDG_CONFIG_HOME",     "XDG_DATA_HOME",
-                                      "XDG_DESKTOP_DIR", "XDG_RUNTIME_DIR",    "BRISCA_REGISTRY_DIR",
-                                      "BRISCA_WINDOWS_DIR", "BRISCA_SYSTEM_DIR"};
+constexpr const char* kEnvNames[8] = {"HOME",
+                                      "XDG_CONFIG_HOME",
+                                      "XDG_DATA_HOME",
+                                      "XDG_DESKTOP_DIR",
+                                      "XDG_RUNTIME_DIR",
+                                      "BRISCA_REGISTRY_DIR",
+                                      "BRISCA_WINDOWS_DIR",
+                                      "BRISCA_SYSTEM_DIR"};
 
 }  // namespace
 
@@ -68,12 +73,14 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 std::filesystem::path StageDir() {
   const char* dir = std::getenv("BRISCA_STAGE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(BRISCA_STAGE_DIR_DEFAULT);
+  return dir != nullptr ? std::filesystem::path(dir)
+                        : std::filesystem::path(BRISCA_STAGE_DIR_DEFAULT);
 }
 
 std::filesystem::path SourceDir() {
   const char* dir = std::getenv("BRISCA_SOURCE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(BRISCA_SOURCE_DIR_DEFAULT);
+  return dir != nullptr ? std::filesystem::path(dir)
+                        : std::filesystem::path(BRISCA_SOURCE_DIR_DEFAULT);
 }
 
 }  // namespace brisca::test

@@ -14,15 +14,30 @@ TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
     int vk;
   };
   constexpr KeyCase kCases[] = {
-      {Qt::Key_0, true, 96},          {Qt::Key_9, true, 105},          {Qt::Key_0, false, 48},
-      {Qt::Key_9, false, 57},         {Qt::Key_Asterisk, true, 106},   {Qt::Key_Plus, true, 107},
-      {Qt::Key_Minus, true, 109},     {Qt::Key_Slash, true, 111},      {Qt::Key_Colon, false, 186},
-      {Qt::Key_Asterisk, false, 186}, {Qt::Key_Semicolon, false, 187}, {Qt::Key_Plus, false, 187},
-      {Qt::Key_Minus, false, 189},    {Qt::Key_Slash, false, 191},     {Qt::Key_Left, false, 37},
-      {Qt::Key_Up, false, 38},        {Qt::Key_Right, false, 39},      {Qt::Key_Down, false, 40},
-      {Qt::Key_Pause, false, 19},     {Qt::Key_A, false, 0},
+      {Qt::Key_0, true, 96},
+      {Qt::Key_9, true, 105},
+      {Qt::Key_0, false, 48},
+      {Qt::Key_9, false, 57},
+      {Qt::Key_Asterisk, true, 106},
+      {Qt::Key_Plus, true, 107},
+      {Qt::Key_Minus, true, 109},
+      {Qt::Key_Slash, true, 111},
+      {Qt::Key_Colon, false, 186},
+      {Qt::Key_Asterisk, false, 186},
+      {Qt::Key_Semicolon, false, 187},
+      {Qt::Key_Plus, false, 187},
+      {Qt::Key_Minus, false, 189},
+      {Qt::Key_Slash, false, 191},
+      {Qt::Key_Left, false, 37},
+      {Qt::Key_Up, false, 38},
+      {Qt::Key_Right, false, 39},
+      {Qt::Key_Down, false, 40},
+      {Qt::Key_Pause, false, 19},
+      {Qt::Key_A, false, 0},
       // With Num Lock off the keypad's cursor keys are arrows too.
-      {Qt::Key_Left, true, 37},       {Qt::Key_Down, true, 40},        {Qt::Key_A, true, 0},
+      {Qt::Key_Left, true, 37},
+      {Qt::Key_Down, true, 40},
+      {Qt::Key_A, true, 0},
   };
   for (const KeyCase& c : kCases) {
     const QKeyEvent event(QEvent::KeyPress, c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
