@@ -41,6 +41,8 @@ struct FileDialogRequest {
 struct FolderDialogRequest {
   std::string caption;
   std::filesystem::path initialDir;
+  // Lists folders whose names start with "." as well.
+  bool showHidden = false;
 };
 
 class UiPort {

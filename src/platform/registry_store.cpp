@@ -188,6 +188,12 @@ class Store {
     return m_keys.back();
   }
 
+  bool HoldsValues() const {
+    return !m_readable || std::any_of(m_keys.begin(), m_keys.end(),
+                                      [](const Key& k) { return !k.values.empty(); });
+  }
+  const std::filesystem::path& File() const { return m_file; }
+
   void DeleteKey(const std::vector<std::string>& parts) {
     std::erase_if(m_keys, [&](const Key& key) { return IsUnder(key.parts, parts); });
   }
@@ -396,6 +402,14 @@ std::optional<std::string> RegReadString(RegRoot root, std::string_view keyPath,
   const auto value = ReadValue(root, keyPath, valueName);
   if (!value || value->type != ValueType::String) return std::nullopt;
   return value->text;
+}
+
+void RegRemoveEmptyRoots() {
+  for (RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser, RegRoot::ClassesRoot}) {
+    Store store(root);
+    std::error_code ec;
+    if (!store.HoldsValues()) std::filesystem::remove(store.File(), ec);
+  }
 }
 
 }  // namespace brisca::platform

@@ -37,6 +37,10 @@ bool RegWriteString(RegRoot root, std::string_view keyPath, std::string_view val
 
 std::optional<std::uint32_t> RegReadDword(RegRoot root, std::string_view keyPath,
                                           std::string_view valueName);
+// Deletes the file of every root that holds no value in any key (keys without
+// values are what deleting the last value leaves behind).
+void RegRemoveEmptyRoots();
+
 std::optional<std::string> RegReadString(RegRoot root, std::string_view keyPath,
                                          std::string_view valueName);
 

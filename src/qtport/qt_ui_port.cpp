@@ -1,6 +1,7 @@
 #include "qtport/qt_ui_port.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -130,11 +131,13 @@ std::optional<std::filesystem::path> QtUiPort::ChooseFile(
 
 std::optional<std::filesystem::path> QtUiPort::ChooseFolder(
     const platform::FolderDialogRequest& request) {
-  const QString folder =
-      QFileDialog::getExistingDirectory(OwnerWindow(), FromUtf8(request.caption),
-                                        QString::fromStdString(request.initialDir.string()));
-  if (folder.isEmpty()) return std::nullopt;
-  return ToPath(folder);
+  QFileDialog dialog(OwnerWindow(), FromUtf8(request.caption),
+                     QString::fromStdString(request.initialDir.string()));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (request.showHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ToPath(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace brisca

@@ -1,6 +1,8 @@
 #include "setup/folders.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -38,6 +40,14 @@ std::uint64_t FreeBytesNear(const std::string& folder) {
   return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
+// "~" and "~/..." name the home folder, as a shell would read them.
+std::string ExpandHome(const std::string& typed) {
+  if (typed == "~" || typed.rfind("~/", 0) == 0) {
+    return platform::HomeFolder().string() + typed.substr(1);
+  }
+  return typed;
+}
+
 bool SameFolder(const std::string& a, const fs::path& b) {
   std::error_code ec;
   const auto left = fs::weakly_canonical(fs::path(a), ec);
@@ -46,6 +56,17 @@ bool SameFolder(const std::string& a, const fs::path& b) {
 }
 
 }  // namespace
+
+bool CanWriteInto(const std::string& folder) {
+  // Mode bits do not tell: root passes them, and a read-only mount or an ACL
+  // refuses writes they allow. Only a real file answers.
+  const std::string probe =
+      WithTrailingSlash(folder) + ".setup-probe-" + std::to_string(static_cast<long>(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::unlink(probe.c_str()) == 0;
+}
 
 bool CreateFolderLevel(const std::string& path) {
   if (path == "/") return true;
@@ -82,7 +103,7 @@ bool CheckInstallFolder(SetupContext& ctx, const std::string& typed) {
     platform::ShowMessage(std::string(kNeedAbsolute), "", MsgIcon::Error);
     return false;
   }
-  std::string folder = WithTrailingSlash(typed);
+  std::string folder = WithTrailingSlash(ExpandHome(typed));
   if (folder.find(ctx.folderName) == std::string::npos) folder += ctx.folderName;
   folder = WithTrailingSlash(folder);
   // "." and ".." are settled before the root test, so "/opt/.." cannot slip
@@ -108,6 +129,9 @@ bool CheckInstallFolder(SetupContext& ctx, const std::string& typed) {
   if (!fs::exists(folder, ec)) {
     if (!CreateFolderPath(folder)) return false;
     fs::remove(fs::path(folder.substr(0, folder.size() - 1)), ec);
+  } else if (!CanWriteInto(folder)) {
+    platform::ShowMessage(folder + std::string(kNotWritable), "", MsgIcon::Error);
+    return false;
   }
 
   const std::uint64_t tenth = (ctx.freeSpace ? ctx.freeSpace(folder) : FreeBytesNear(folder)) / 10;

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::MsgIcon;
 
+constexpr const char* kDocumentOpener = "xdg-open";
+
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -55,16 +57,56 @@ std::string IconPath(const SetupContext& ctx) {
   return ctx.iconName.empty() ? std::string() : ctx.installFolder + ctx.iconName;
 }
 
+bool IsExecutableFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A launcher for `target`: a program is started itself; a document (the
+// manual, a book) is handed to the desktop's opener, since a launcher whose
+// Exec names a document fails with "Permission denied". No launcher is made
+// for a target that is not there.
 void WriteShortcut(const SetupContext& ctx, const std::string& file, const std::string& name,
                    const std::string& target, const std::string& arguments) {
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) {
+    Log(ctx, "launcher", "skipped", file, target + " がありません");
+    return;
+  }
   platform::DesktopEntry entry;
   entry.name = name;
   entry.comment = name;
-  entry.target = target;
-  entry.arguments = platform::SplitArguments(arguments);
+  if (IsExecutableFile(target)) {
+    entry.target = target;
+    entry.arguments = platform::SplitArguments(arguments);
+  } else {
+    entry.target = kDocumentOpener;
+    entry.arguments = {target};
+  }
   entry.workDir = ctx.installFolder;
   entry.icon = IconPath(ctx);
-  platform::WriteDesktopEntry(file, entry);
+  if (platform::WriteDesktopEntry(file, entry)) {
+    Log(ctx, "launcher", "made", file);
+  } else {
+    Log(ctx, "launcher", "FAILED", file);
+  }
+}
+
+std::string UninstallShortcutName(const SetupContext& ctx) {
+  return ctx.title + "のアンインストール";
+}
+
+// The launcher of the removal, beside the program's own launchers; made only
+// when the installed `setup` and its setup file are there to run it.
+void WriteUninstallShortcut(const SetupContext& ctx, const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_regular_file(ctx.installFolder + ctx.setupFileName, ec)) {
+    Log(ctx, "launcher", "skipped", folder + UninstallShortcutName(ctx) + ".desktop",
+        ctx.installFolder + ctx.setupFileName + " がありません");
+    return;
+  }
+  WriteShortcut(ctx, folder + UninstallShortcutName(ctx) + ".desktop", UninstallShortcutName(ctx),
+                ctx.installFolder + ctx.ownFileName, "/r");
 }
 
 }  // namespace
@@ -77,12 +119,23 @@ bool CopyInstallEntry(const SetupContext& ctx, const InstallEntry& entry) {
   if (entry.baseKind != EntryBase::Install) fs::create_directories(entry.base, ec);
   for (auto slash = entry.destination.find('/', entry.base.size()); slash != std::string::npos;
        slash = entry.destination.find('/', slash + 1)) {
-    if (!CreateFolderLevel(entry.destination.substr(0, slash + 1))) return false;
+    if (!CreateFolderLevel(entry.destination.substr(0, slash + 1))) {
+      Log(ctx, "file", "FAILED", entry.destination,
+          entry.destination.substr(0, slash + 1) + " を作成できません");
+      return false;
+    }
   }
   // The user's settings and the pages they wrote survive a reinstall.
-  if (entry.keep && fs::exists(fs::symlink_status(entry.destination, ec))) return true;
+  if (entry.keep && fs::exists(fs::symlink_status(entry.destination, ec))) {
+    Log(ctx, "file", "kept", entry.destination, "既にあるファイルを残しました");
+    return true;
+  }
   const auto error = CopyReplacing(ctx.setupFolder + entry.source, entry.destination);
-  if (!error) return true;
+  if (!error) {
+    Log(ctx, "file", "copied", entry.destination);
+    return true;
+  }
+  Log(ctx, "file", "FAILED", entry.destination, error.message());
   if (error == std::errc::text_file_busy) {
     platform::ShowMessage(entry.destination + " は他で使用中のため上書きできません。", "",
                           MsgIcon::Error);
@@ -108,13 +161,17 @@ void UpdateShortcuts(const SetupContext& ctx, ShortcutKind kind, bool remove) {
   if (!IsPlainFileName(ctx.title)) return;
   const std::string folder = ShortcutFolder(kind);
   std::error_code ec;
+  auto removeFile = [&](const fs::path& file) {
+    if (!fs::exists(fs::symlink_status(file, ec))) return;
+    Log(ctx, "launcher", fs::remove(file, ec) ? "deleted" : "FAILED", file.string());
+  };
   if (kind == ShortcutKind::Programs && ctx.groupCount > 0) {
     const std::string group = folder + ctx.title + "/";
     if (remove) {
       // Only the files directly inside, as the group holds nothing else; a
       // link to another folder is removed as a link.
       for (const auto& item : fs::directory_iterator(group, ec)) {
-        if (!item.is_directory(ec) || item.is_symlink(ec)) fs::remove(item.path(), ec);
+        if (!item.is_directory(ec) || item.is_symlink(ec)) removeFile(item.path());
       }
       fs::remove(group, ec);
       return;
@@ -127,41 +184,65 @@ void UpdateShortcuts(const SetupContext& ctx, ShortcutKind kind, bool remove) {
       WriteShortcut(ctx, group + entry.name + ".desktop", entry.name, entry.target,
                     entry.arguments);
     }
+    WriteUninstallShortcut(ctx, group);
     return;
   }
   const std::string file = folder + ctx.title + ".desktop";
   if (remove) {
-    fs::remove(file, ec);
+    removeFile(file);
+    if (kind == ShortcutKind::Programs) {
+      removeFile(folder + UninstallShortcutName(ctx) + ".desktop");
+    }
     return;
   }
   const InstallEntry program = ResolveInstallEntry(ctx, 1);
   if (!program.ok) return;
   fs::create_directories(folder, ec);
   WriteShortcut(ctx, file, ctx.title, program.destination, program.arguments);
+  if (kind == ShortcutKind::Programs) WriteUninstallShortcut(ctx, folder);
 }
 
 void WriteUninstallEntry(const SetupContext& ctx) {
-  const auto command = platform::Utf8ToCp932("\"" + ctx.installFolder + ctx.ownFileName + "\" /r");
-  if (!command.ok) return;
   const auto key = ctx.UninstallKey();
-  if (!platform::RegCreateKey(platform::RegRoot::LocalMachine, key)) return;
-  platform::RegWriteString(platform::RegRoot::LocalMachine, key, "DisplayName", ctx.titleCp932);
-  platform::RegWriteString(platform::RegRoot::LocalMachine, key, "UninstallString", command.text);
+  const std::string keyName = "HKEY_LOCAL_MACHINE\\" + platform::Cp932ToUtf8(key).text;
+  // An entry whose command names a missing program could never be run.
+  std::error_code ec;
+  if (!fs::is_regular_file(ctx.installFolder + ctx.ownFileName, ec) ||
+      !fs::is_regular_file(ctx.installFolder + ctx.setupFileName, ec)) {
+    Log(ctx, "registry", "skipped", keyName, ctx.ownFileName + " がありません");
+    return;
+  }
+  const auto command = platform::Utf8ToCp932("\"" + ctx.installFolder + ctx.ownFileName + "\" /r");
+  const bool written = command.ok && platform::RegCreateKey(platform::RegRoot::LocalMachine, key) &&
+                       platform::RegWriteString(platform::RegRoot::LocalMachine, key, "DisplayName",
+                                                ctx.titleCp932) &&
+                       platform::RegWriteString(platform::RegRoot::LocalMachine, key,
+                                                "UninstallString", command.text);
+  Log(ctx, "registry", written ? "made" : "FAILED", keyName);
 }
 
 int CopyStepCount(const SetupContext& ctx) { return ctx.installCount + 4; }
 
-void RunCopyStep(const SetupContext& ctx, int step) {
+int RunCopyStep(const SetupContext& ctx, int step) {
   if (step == 0) {
-    CreateFolderPath(ctx.installFolder);
+    if (CreateFolderPath(ctx.installFolder)) {
+      Log(ctx, "folder", "made", ctx.installFolder);
+    } else {
+      Log(ctx, "folder", "FAILED", ctx.installFolder);
+    }
   } else if (step <= ctx.installCount + 2) {
-    CopyInstallEntry(ctx, ResolveInstallEntry(ctx, step - 2));
+    const InstallEntry entry = ResolveInstallEntry(ctx, step - 2);
+    if (!CopyInstallEntry(ctx, entry)) {
+      if (!entry.ok) Log(ctx, "file", "FAILED", "[Install] " + std::to_string(step - 2));
+      return 1;
+    }
   } else if (step == ctx.installCount + 3) {
     if (ctx.startupChoice) UpdateShortcuts(ctx, ShortcutKind::Startup, false);
     if (ctx.programsChoice) UpdateShortcuts(ctx, ShortcutKind::Programs, false);
     if (ctx.desktopChoice) UpdateShortcuts(ctx, ShortcutKind::Desktop, false);
     WriteUninstallEntry(ctx);
   }
+  return 0;
 }
 
 void FinishInstall(const SetupContext& ctx) {

@@ -24,19 +24,25 @@ std::string ShortcutFolder(ShortcutKind kind);
 
 // Creates or removes the shortcuts of one kind: for the programs folder with
 // group entries a folder named after the title holding one launcher per entry,
-// otherwise one launcher named after the title that starts entry 1. Nothing is
-// reported; a title that is no plain file name makes no shortcut.
+// otherwise one launcher named after the title that starts entry 1. The
+// programs folder also gets the launcher "<title>のアンインストール" that runs
+// the installed `setup /r`. A target that is not a program opens through the
+// desktop's opener; a target that is missing gets no launcher. Nothing is
+// reported (the log names each launcher); a title that is no plain file name
+// makes no shortcut.
 void UpdateShortcuts(const SetupContext& ctx, ShortcutKind kind, bool remove);
 
 // The uninstall entry: DisplayName = title, UninstallString = the installed
-// setup program, quoted, followed by " /r". Nothing is reported.
+// setup program, quoted, followed by " /r". Written only when the installed
+// `setup` and its setup file are there; nothing is reported.
 void WriteUninstallEntry(const SetupContext& ctx);
 
 // The copy sequence, one step at a time: StepCount() = N + 4 steps. Step 0
 // creates the install folder, steps 1 ... N+2 copy entries -1, 0, 1 ... N,
 // the last one makes the chosen shortcuts and the uninstall entry.
+// RunCopyStep returns how many files the step could not copy (0 or 1).
 int CopyStepCount(const SetupContext& ctx);
-void RunCopyStep(const SetupContext& ctx, int step);
+int RunCopyStep(const SetupContext& ctx, int step);
 
 // After Finish: starts entry 1 in the install folder without arguments, then
 // opens Install/Open (relative to the install folder) when it is set.

@@ -41,10 +41,21 @@ QVBoxLayout* AddFrame(QWizardPage* page, const char* groupTitle, QWidget* remark
   return inner;
 }
 
-QLabel* Remark(const char* text, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+QLabel* Remark(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   return label;
+}
+
+QLabel* Remark(const char* text, QWidget* parent) {
+  return Remark(QString::fromUtf8(text), parent);
+}
+
+// Where the user finds the removal: the launcher the copy sequence puts into
+// the programs menu, as there is no control panel here.
+QString RemovalRemark(const SetupContext& ctx) {
+  return QStringLiteral("アンインストールはアプリケーションメニューの「") + FromUtf8(ctx.title) +
+         QStringLiteral("のアンインストール」から行うことができます。");
 }
 
 void StartPageTitle(QWizard* wizard, const SetupContext& ctx) {
@@ -127,6 +138,8 @@ void FolderPage::Browse() {
   platform::FolderDialogRequest request;
   request.caption = "参照";
   request.initialDir = platform::DriveRootFolder();
+  // The proposed ~/.local/opt lies in a hidden folder.
+  request.showHidden = true;
   const auto chosen = platform::Ui().ChooseFolder(request);
   if (!chosen) return;
   std::string folder = chosen->string();
@@ -171,11 +184,7 @@ CopyPage::CopyPage(SetupContext& ctx, QWidget* parent) : QWizardPage(parent), m_
   auto* remarkRow = new QHBoxLayout(remark);
   remarkRow->setContentsMargins(0, 0, 0, 0);
   remarkRow->addWidget(new QLabel(QStringLiteral("説明："), remark), 0, Qt::AlignTop);
-  remarkRow->addWidget(
-      Remark("アンインストールはコントロールパネルの「アプリケーションの追加と削除」から行うことが"
-             "できます。",
-             remark),
-      1);
+  remarkRow->addWidget(Remark(RemovalRemark(ctx), remark), 1);
   auto* layout = AddFrame(this, "ファイルのコピー", remark);
   m_status = new QLabel(QStringLiteral("ファイルをコピーしています..."), this);
   m_status->setObjectName(QStringLiteral("copyStatus"));
@@ -198,12 +207,14 @@ void CopyPage::initializePage() {
 
 bool CopyPage::isComplete() const { return m_done; }
 
+bool CopyPage::Succeeded() const { return m_done && m_failedFiles == 0; }
+
 void CopyPage::RunNextStep() {
   // Cancel closes the wizard at once; the steps not yet run are dropped.
   if (wizard() == nullptr || !wizard()->isVisible() || m_done) return;
   const int last = CopyStepCount(m_ctx) - 1;
   if (m_step == 0) m_progress->setRange(0, last);
-  RunCopyStep(m_ctx, m_step);
+  m_failedFiles += RunCopyStep(m_ctx, m_step);
   m_progress->setValue(std::min(m_progress->value() + 1, last));
   if (m_step < last) {
     ++m_step;
@@ -211,7 +222,14 @@ void CopyPage::RunNextStep() {
     return;
   }
   m_progress->hide();
-  m_status->setText(QStringLiteral("インストールが完了しました。「完了」を押すと起動します。"));
+  if (m_failedFiles == 0) {
+    m_status->setText(QStringLiteral("インストールが完了しました。「完了」を押すと起動します。"));
+  } else {
+    m_status->setText(QStringLiteral("インストールを完了できませんでした。%1 個のファイルをコピーで"
+                                     "きなかったため、プログラムが正しく動作しない可能性があります"
+                                     "。「完了」を押すと終了します。")
+                          .arg(m_failedFiles));
+  }
   m_done = true;
   emit completeChanged();
 }
@@ -248,8 +266,12 @@ void InstallWizard::showEvent(QShowEvent* event) {
 }
 
 void InstallWizard::done(int result) {
-  // Finish is only enabled once the copy sequence has run to its end.
-  if (result == QDialog::Accepted) FinishInstall(m_ctx);
+  // Finish is only enabled once the copy sequence has run to its end; after a
+  // failed copy it only closes, as the program may be missing or incomplete.
+  const auto* copyPage = qobject_cast<CopyPage*>(page(kCopyPage));
+  if (result == QDialog::Accepted && copyPage != nullptr && copyPage->Succeeded()) {
+    FinishInstall(m_ctx);
+  }
   QWizard::done(result);
 }
 

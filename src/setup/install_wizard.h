@@ -70,6 +70,8 @@ class CopyPage : public QWizardPage {
   CopyPage(SetupContext& ctx, QWidget* parent = nullptr);
   void initializePage() override;
   bool isComplete() const override;
+  // True once every step has run and every file was copied.
+  bool Succeeded() const;
 
  private:
   void RunNextStep();
@@ -78,6 +80,7 @@ class CopyPage : public QWizardPage {
   QLabel* m_status;
   QProgressBar* m_progress;
   int m_step = 0;
+  int m_failedFiles = 0;
   bool m_started = false;
   bool m_done = false;
 };

@@ -1,6 +1,8 @@
 #include "setup/setup_app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "platform/message_port.h"
 #include "qtport/qt_ui_port.h"
@@ -11,6 +13,13 @@
 namespace brisca::setup {
 
 int RunSetup(const std::string& ownPath, const std::string& args) {
+  // Qt's own texts (the folder dialog, the message boxes) in Japanese, as
+  // in the viewer; without the translations installed they stay in English.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qtTranslator);
+  }
   QtUiPort port(QtUiPort::Owner::ActiveWindow);
   platform::SetUiPort(&port);
   const CommandLine line = ParseCommandLine(args);

@@ -95,6 +95,19 @@ std::string SetupContext::UninstallKey() const {
   return std::string(kUninstallKeyPrefix) + folderNameCp932;
 }
 
+void Log(const SetupContext& ctx, std::string_view kind, std::string_view outcome,
+         const std::string& item, const std::string& detail) {
+  if (!ctx.log) return;
+  // Columns line up so a log reads as a table.
+  std::string line(kind);
+  line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
+  line += outcome;
+  line.resize(std::max<std::size_t>(line.size() + 1, 20), ' ');
+  line += item;
+  if (!detail.empty()) line += " (" + detail + ")";
+  ctx.log(line);
+}
+
 SetupContext MakeContext(const std::string& programPath) {
   SetupContext ctx;
   const auto slash = programPath.rfind('/');

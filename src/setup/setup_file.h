@@ -52,6 +52,10 @@ struct SetupContext {
   bool startupChoice = false;
   bool desktopChoice = false;
   bool programsChoice = false;
+  // Receives one line for every file, launcher and registry entry made,
+  // deleted, kept or failed, and every message shown; unset when nobody keeps
+  // a log.
+  std::function<void(const std::string& line)> log;
   // Free bytes where `folder` (or its nearest existing parent) lies; tests
   // replace it.
   std::function<std::uint64_t(const std::string& folder)> freeSpace;
@@ -60,6 +64,11 @@ struct SetupContext {
   std::string ProgramPath() const { return setupFolder + ownFileName; }
   std::string UninstallKey() const;
 };
+
+// One line of the log: what kind of thing, what happened to it, which one,
+// and why when it failed. Does nothing when the context keeps no log.
+void Log(const SetupContext& ctx, std::string_view kind, std::string_view outcome,
+         const std::string& item, const std::string& detail = {});
 
 // Splits the program path into setup folder and own file name.
 SetupContext MakeContext(const std::string& programPath);

@@ -39,6 +39,25 @@ void ShowDeleteFailure(const std::string& path) {
                         "", MsgIcon::Error);
 }
 
+// Deletes a file the installation made and says so in the log.
+bool DeleteLogged(const SetupContext& ctx, const std::string& path) {
+  std::error_code ec;
+  const bool present = fs::exists(fs::symlink_status(path, ec));
+  const bool deleted = DeleteIfPresent(path);
+  if (present || !deleted) Log(ctx, "file", deleted ? "deleted" : "FAILED", path);
+  return deleted;
+}
+
+// Removes `folder` when it is empty, and the folder around it when that is
+// brisca's own folder and empty as well.
+void RemoveEmptyFolderChain(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || !fs::is_empty(folder, ec) || ec) return;
+  fs::remove(folder, ec);
+  const fs::path parent = folder.parent_path();
+  if (parent.filename() == "brisca" && fs::is_empty(parent, ec) && !ec) fs::remove(parent, ec);
+}
+
 void DeleteRegKeys(const SetupContext& ctx) {
   for (int i = 1;; ++i) {
     const std::string value = platform::ReadProfileString(ctx.SetupFilePath(), "Reg",
@@ -50,12 +69,18 @@ void DeleteRegKeys(const SetupContext& ctx) {
       // One separator follows the root name and is skipped unseen. A value
       // that names only the root would delete the whole root: refused.
       if (value.size() > root.name.size() + 1) {
-        platform::RegDeleteKey(root.root, std::string_view(value).substr(root.name.size() + 1));
+        const bool deleted =
+            platform::RegDeleteKey(root.root, std::string_view(value).substr(root.name.size() + 1));
+        Log(ctx, "registry", deleted ? "deleted" : "FAILED", platform::Cp932ToUtf8(value).text);
         done = true;
       }
       break;
     }
-    if (!done) platform::ShowMessage("Regセクションがおかしいです。", "", MsgIcon::Error);
+    if (!done) {
+      Log(ctx, "registry", "FAILED", platform::Cp932ToUtf8(value).text,
+          "[Reg] " + std::to_string(i));
+      platform::ShowMessage("Regセクションがおかしいです。", "", MsgIcon::Error);
+    }
   }
 }
 
@@ -107,14 +132,21 @@ Walk WalkFolder(const SetupContext& ctx, const std::string& folder) {
       continue;
     }
     if (IsHelpIndex(name) && !fs::is_symlink(status)) {
-      DeleteIfPresent(folder + name);
+      DeleteLogged(ctx, folder + name);
       continue;
     }
     const auto answer =
         platform::ShowMessage(folder + name + " - このファイルを削除してもいいですか？", ctx.title,
                               MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == MsgResult::Cancel) return Walk::Cancelled;
-    if (answer == MsgResult::Yes && !DeleteIfPresent(folder + name)) result = false;
+    if (answer == MsgResult::Cancel) {
+      Log(ctx, "file", "kept", folder + name, "取り消し");
+      return Walk::Cancelled;
+    }
+    if (answer != MsgResult::Yes) {
+      Log(ctx, "file", "kept", folder + name);
+    } else if (!DeleteLogged(ctx, folder + name)) {
+      result = false;
+    }
   }
   if (holdsKept) return Walk::Kept;
   const std::string self = folder.substr(0, folder.size() - 1);
@@ -175,6 +207,19 @@ bool DeleteFolderTree(const SetupContext& ctx, const std::string& folder) {
 }
 
 bool RunUninstall(const SetupContext& ctx) {
+  // Linux lets a running program's file go, so the running viewer is looked
+  // for before anything is touched: its settings and books stay as they are
+  // until the user closes it and starts the removal again.
+  const InstallEntry program = ResolveInstallEntry(ctx, 1);
+  if (program.ok && platform::IsRunningProgram(program.destination)) {
+    Log(ctx, "file", "FAILED", program.destination, "実行中");
+    ShowDeleteFailure(program.destination);
+    platform::ShowMessage(program.destination + " の削除に失敗しました。" + ctx.title +
+                              "を終了して、もう一度アンインストールをやり直してください。",
+                          "", MsgIcon::Error);
+    return false;
+  }
+
   bool result = true;
   DeleteRegKeys(ctx);
 
@@ -182,18 +227,13 @@ bool RunUninstall(const SetupContext& ctx) {
     const InstallEntry entry = ResolveInstallEntry(ctx, n);
     if (!entry.ok || !entry.deletable) continue;
     if (!LiesInside(entry.destination, entry.base)) {
+      Log(ctx, "file", "FAILED", entry.destination, "インストール先の外");
       platform::ShowMessage(entry.destination + " - インストール先の外にあるため削除しません。", "",
                             MsgIcon::Error);
       result = false;
       continue;
     }
-    // A running main program would lose its file unnoticed here; it is met
-    // as a deletion that failed, so the user closes it and starts again.
-    if (n == 1 && platform::IsRunningProgram(entry.destination)) {
-      ShowDeleteFailure(entry.destination);
-    } else if (DeleteIfPresent(entry.destination)) {
-      continue;
-    }
+    if (DeleteLogged(ctx, entry.destination)) continue;
     result = false;
     if (n == 1) {
       platform::ShowMessage(entry.destination + " の削除に失敗しました。" + ctx.title +
@@ -205,9 +245,14 @@ bool RunUninstall(const SetupContext& ctx) {
 
   if (!DeleteFolderTree(ctx, ctx.installFolder)) result = false;
   platform::RegDeleteKey(RegRoot::LocalMachine, ctx.UninstallKey());
+  Log(ctx, "registry", "deleted",
+      "HKEY_LOCAL_MACHINE\\" + platform::Cp932ToUtf8(ctx.UninstallKey()).text);
   UpdateShortcuts(ctx, ShortcutKind::Programs, true);
   UpdateShortcuts(ctx, ShortcutKind::Desktop, true);
   UpdateShortcuts(ctx, ShortcutKind::Startup, true);
+  // With the last key gone, the store's files and folders go too.
+  platform::RegRemoveEmptyRoots();
+  RemoveEmptyFolderChain(platform::RegistryDir());
   return result;
 }
 
@@ -217,7 +262,14 @@ std::string RemovalOutcome(const SetupContext& ctx, bool success) {
 }
 
 void ScheduleSelfDelete(const std::string& path) {
-  if (platform::DeleteAtRestart(path)) return;
+  if (platform::DeleteAtRestart(path)) {
+    // The request run made the system folder (and the folders around it) to
+    // hold this copy; with the copy gone they go too, when nothing else is in
+    // them.
+    RemoveEmptyFolderChain(platform::SystemFolder());
+    RemoveEmptyFolderChain(platform::WindowsFolder());
+    return;
+  }
   platform::AppendRenameEntry(platform::WindowsFolder() / "WININIT.INI", path);
 }
 

@@ -60,6 +60,28 @@ TEST_F(CheckInstallFolderTest, CompletesOrRefusesTypedFolders) {
   }
 }
 
+TEST_F(CheckInstallFolderTest, ATypedTildeIsTheHomeFolder) {
+  for (const std::string typed : {"~/Apps", "~"}) {
+    auto ctx = LoadText("[Install]\nTitle=T\nFolder=Sample\n");
+    ASSERT_TRUE(CheckInstallFolder(ctx, typed)) << typed;
+    EXPECT_EQ(ctx.installFolder, platform::HomeFolder().string() + typed.substr(1) + "/Sample/");
+  }
+}
+
+TEST_F(CheckInstallFolderTest, RefusesAnExistingFolderThatCannotBeWritten) {
+  // No one, root included, can make a file in /proc/sys; a user's own
+  // read-only folder is tested by the unattended install run as another user.
+  auto ctx = LoadText("[Install]\nTitle=T\nFolder=sys\n");
+  ASSERT_TRUE(fs::is_directory("/proc/sys"));
+  EXPECT_FALSE(CheckInstallFolder(ctx, "/proc/sys"));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"/proc/sys/" + std::string(kNotWritable)});
+  // A folder that can be written is left as it was: the probe file is gone.
+  const auto writable = tmp.path() / "sys";
+  fs::create_directories(writable);
+  EXPECT_TRUE(CheckInstallFolder(ctx, writable.string()));
+  EXPECT_TRUE(fs::is_empty(writable));
+}
+
 TEST_F(CheckInstallFolderTest, RefusesWhereAFileHasTheFolderName) {
   auto ctx = LoadText("[Install]\nTitle=T\nFolder=Sample\n");
   tmp.WriteFile(tmp.path() / "Apps/Sample", "a file");

@@ -1,8 +1,12 @@
 #include "setup/install.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "platform/cp932.h"
 #include "platform/known_folders.h"
 #include "platform/registry_store.h"
+#include "setup/uninstall.h"
 #include "setup_fixture.h"
 
 namespace brisca::setup::test {
@@ -30,8 +34,14 @@ TEST_F(InstallTest, CopySequenceInstallsEveryEntryShortcutAndTheUninstallEntry) 
 
   const auto apps = platform::ApplicationsFolder();
   EXPECT_EQ(ListTree(apps),
-            (std::vector<std::string>{"ブリスカ/Viewer.desktop", "ブリスカ/ブリスカ.desktop"}));
+            (std::vector<std::string>{"ブリスカ/Viewer.desktop", "ブリスカ/ブリスカ.desktop",
+                                      "ブリスカ/ブリスカのアンインストール.desktop"}));
   const std::string& in = ctx.installFolder;
+  EXPECT_EQ(brisca::test::ReadFile(apps / "ブリスカ/ブリスカのアンインストール.desktop"),
+            "[Desktop Entry]\nType=Application\nName=ブリスカのアンインストール\nComment=ブリスカの"
+            "アンインストール\nExec=" +
+                in + "setup /r\nPath=" + in + "\nIcon=" + in +
+                "icons/brisca.png\nTerminal=false\n");
   EXPECT_EQ(brisca::test::ReadFile(apps / "ブリスカ/Viewer.desktop"),
             "[Desktop Entry]\nType=Application\nName=Viewer\nComment=Viewer\nExec=" + in +
                 "bin/viewer --page 12%%\nPath=" + in + "\nIcon=" + in +
@@ -84,11 +94,14 @@ TEST_F(InstallTest, MakesOnlyTheChosenShortcutsAndOneLauncherWithoutGroups) {
   auto ctx =
       LoadText("[Install]\nTitle=Sample App\nFolder=Sample\n1=run me,bin\\run me,-v \"a b\"\n");
   tmp.WriteFile(Source() / "run me", "#!/bin/sh\n");
+  fs::permissions(Source() / "run me", fs::perms::owner_all);
+  tmp.WriteFile(Source() / "setup", "#!/bin/sh\n");
   ctx.installFolder = (tmp.path() / "opt/Sample/").string();
   ctx.programsChoice = true;
   for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
-  EXPECT_EQ(ListTree(platform::ApplicationsFolder()),
-            std::vector<std::string>{"Sample App.desktop"});
+  EXPECT_EQ(
+      ListTree(platform::ApplicationsFolder()),
+      (std::vector<std::string>{"Sample App.desktop", "Sample Appのアンインストール.desktop"}));
   EXPECT_FALSE(fs::exists(platform::DesktopFolder() / "Sample App.desktop"));
   EXPECT_FALSE(fs::exists(platform::AutostartFolder()));
   const auto text = brisca::test::ReadFile(platform::ApplicationsFolder() / "Sample App.desktop");
@@ -134,6 +147,70 @@ TEST_F(InstallTest, ReportsFailedCopiesAndGoesOn) {
                 ctx.installFolder +
                     "blocked/ - 同じ名前のファイルが既に存在するのでフォルダが作成できません。"}));
   EXPECT_EQ(brisca::test::ReadFile(ctx.installFolder + "b.txt"), "b");
+}
+
+TEST_F(InstallTest, AFullDiskFailsTheCopyAndLeavesARemovableInstallation) {
+  auto ctx = LoadText(
+      "[Install]\nTitle=T\nFolder=Sample\n1=big\n2=read me.html\n"
+      "[Group]\n1=T,big\n2=説明書,read me.html\n");
+  tmp.WriteFile(Source() / "big", std::string(256 * 1024, 'x'));
+  fs::permissions(Source() / "big", fs::perms::owner_all);
+  tmp.WriteFile(Source() / "read me.html", "<html></html>");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  const std::string& in = ctx.installFolder;
+  ctx.programsChoice = true;
+
+  // A file size limit stands in for a full disk: a write beyond it fails
+  // half-way, as it does when the disk fills up.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int failed = 0;
+  for (int step = 0; step < CopyStepCount(ctx); ++step) failed += RunCopyStep(ctx, step);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"big のコピーに失敗しました。"});
+  // No half-written file and no launcher for the missing program; the
+  // document opens through the desktop's opener, quoted.
+  EXPECT_EQ(ListTree(in), (std::vector<std::string>{"read me.html", "setup", "setup.INF"}));
+  const auto apps = platform::ApplicationsFolder();
+  EXPECT_EQ(ListTree(apps),
+            (std::vector<std::string>{"T/Tのアンインストール.desktop", "T/説明書.desktop"}));
+  EXPECT_NE(brisca::test::ReadFile(apps / "T/説明書.desktop")
+                .find("\nExec=xdg-open \"" + in + "read me.html\"\n"),
+            std::string::npos);
+  EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
+                                     std::string(kUninstallKeyPrefix) + "Sample"));
+
+  // The partial installation is removed whole.
+  auto removal = MakeContext(in + "setup");
+  ASSERT_TRUE(ReadSetupFile(removal));
+  removal.installFolder = removal.setupFolder;
+  EXPECT_TRUE(RunUninstall(removal));
+  EXPECT_FALSE(fs::exists(in));
+  EXPECT_TRUE(ListTree(apps).empty());
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
+                                      std::string(kUninstallKeyPrefix) + "Sample"));
+}
+
+TEST_F(InstallTest, NoUninstallEntryOrLauncherNamesASetupThatWasNotCopied) {
+  auto ctx = LoadText("[Install]\nTitle=T\nFolder=Sample\n1=run\n");
+  tmp.WriteFile(Source() / "run", "#!/bin/sh\n");
+  fs::permissions(Source() / "run", fs::perms::owner_all);
+  fs::remove(Source() / "setup");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  ctx.programsChoice = true;
+  int failed = 0;
+  for (int step = 0; step < CopyStepCount(ctx); ++step) failed += RunCopyStep(ctx, step);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(ListTree(platform::ApplicationsFolder()), std::vector<std::string>{"T.desktop"});
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
+                                      std::string(kUninstallKeyPrefix) + "Sample"));
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ class SetupFixture : public ::testing::Test {
       tmp.WriteFile(Source() / file, std::string("content of ") + file);
     }
     tmp.WriteFile(Source() / "data/表紙.txt", "book");
+    // The programs are programs: their launchers start them, where a
+    // document's launcher opens it.
+    for (const char* program : {"setup", "brisca", "viewer"}) {
+      fs::permissions(Source() / program, fs::perms::owner_exec, fs::perm_options::add);
+    }
     return Load();
   }
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -156,7 +157,8 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
 
   EXPECT_EQ(ListTree(installed), (std::vector<std::string>{"brisca", "data/本.txt", "readme.txt",
                                                            "setup", "setup.INF"}));
-  EXPECT_EQ(ListTree(platform::ApplicationsFolder()), std::vector<std::string>{"ブリスカ.desktop"});
+  EXPECT_EQ(ListTree(platform::ApplicationsFolder()),
+            (std::vector<std::string>{"ブリスカ.desktop", "ブリスカのアンインストール.desktop"}));
   EXPECT_EQ(ListTree(platform::DesktopFolder()), std::vector<std::string>{"ブリスカ.desktop"});
   EXPECT_FALSE(fs::exists(platform::AutostartFolder()));
   EXPECT_NE(brisca::test::ReadFile(platform::DesktopFolder() / "ブリスカ.desktop")
@@ -199,6 +201,53 @@ TEST_F(WizardTest, CancelStopsCopyingAndWritesNoUninstallEntry) {
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
                                       std::string(kUninstallKeyPrefix) + "Brisca"));
   EXPECT_FALSE(fs::exists(platform::ApplicationsFolder()));
+}
+
+TEST_F(WizardTest, AFailedCopyEndsWithAFailureAndFinishStartsNothing) {
+  // The book is missing from the setup folder: its copy fails in the middle.
+  auto ctx = LoadText(kSetupFile);
+  fs::remove(Source() / "data/本.txt");
+  SetupMainWindow window(ctx);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
+      << "window.wizard() != nullptr && window.wizard()->isVisible()";
+  InstallWizard* wizard = window.wizard();
+  Click(wizard->button(QWizard::NextButton));
+  Find<QLineEdit>(wizard, "folderEdit")->setText(Q((tmp.path() / "Apps").string()));
+  Click(wizard->button(QWizard::NextButton));
+  Click(wizard->button(QWizard::NextButton));
+  ASSERT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
+  // The remark names the launcher that removes the program.
+  const auto remarks = wizard->currentPage()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(remarks.begin(), remarks.end(), [](const QLabel* label) {
+    return label->text() ==
+           QStringLiteral(
+               "アンインストールはアプリケーションメニューの「ブリスカのアンインストール」"
+               "から行うことができます。");
+  }));
+  QAbstractButton* finish = wizard->button(QWizard::FinishButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finish->isEnabled(); }, kWaitMs))
+      << "finish->isEnabled()";
+  EXPECT_EQ(
+      Find<QLabel>(wizard, "copyStatus")->text(),
+      QStringLiteral("インストールを完了できませんでした。1 個のファイルをコピーできなかったた"
+                     "め、プログラムが正しく動作しない可能性があります。「完了」を押すと終了"
+                     "します。"));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"data/本.txt のコピーに失敗しました。"});
+  const std::string installed = (tmp.path() / "Apps/Brisca").string() + "/";
+  // What was copied can be removed: the uninstall entry and its launcher are there.
+  EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine,
+                                     std::string(kUninstallKeyPrefix) + "Brisca"));
+  EXPECT_TRUE(fs::exists(platform::ApplicationsFolder() / "ブリスカのアンインストール.desktop"));
+
+  Click(finish);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs))
+      << "!window.isVisible()";
+  // Give a started program time to leave its trace; none may appear.
+  QTest::qWait(500);
+  EXPECT_FALSE(fs::exists(installed + "started"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "opener.log"));
 }
 
 TEST_F(WizardTest, MainWindowIsNavyWithTheBannerOredOntoIt) {

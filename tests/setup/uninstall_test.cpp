@@ -144,44 +144,55 @@ TEST_F(UninstallTest, DeletesRegKeysAndRejectsBadValues) {
 }
 
 TEST_F(UninstallTest, StopsWhenTheMainProgramCannotBeDeleted) {
-  enum class Blocker { FolderInItsPlace, ProgramRuns };
-  for (const Blocker blocker : {Blocker::FolderInItsPlace, Blocker::ProgramRuns}) {
-    ui.messages.clear();
-    const auto ctx = Install();
-    const std::string in = ctx.installFolder;
-    const std::string program = in + "brisca";
-    std::vector<std::string> left = {"brisca", "setup", "setup.INF"};
-    pid_t pid = -1;
-    if (blocker == Blocker::FolderInItsPlace) {
-      // A folder cannot be deleted as a file.
-      fs::remove(program);
-      tmp.WriteFile(program + "/busy", "x");
-      left[0] = "brisca/busy";
-    } else {
-      fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
-      fs::permissions(program, fs::perms::owner_all);
-      char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
-      ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-      ASSERT_TRUE(WaitFor([&] { return platform::IsRunningProgram(program); }))
-          << program << " is not seen running";
-    }
+  // A folder in the program's place cannot be deleted as a file: the entries
+  // after it have gone, the program, setup and the uninstall entry stay.
+  const auto ctx = Install();
+  const std::string in = ctx.installFolder;
+  const std::string program = in + "brisca";
+  fs::remove(program);
+  tmp.WriteFile(program + "/busy", "x");
 
-    EXPECT_FALSE(RunUninstall(ctx));
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    EXPECT_EQ(
-        MessageTexts(),
-        After({program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
-               program +
-                   " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
-                   "してください。"}));
-    EXPECT_EQ(ListTree(in), left);
-    EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
-    EXPECT_FALSE(ListTree(platform::ApplicationsFolder()).empty());
-    fs::remove_all(tmp.path() / "opt");
-  }
+  EXPECT_FALSE(RunUninstall(ctx));
+  EXPECT_EQ(
+      MessageTexts(),
+      After({program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
+             program + " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直"
+                       "してください。"}));
+  EXPECT_EQ(ListTree(in), (std::vector<std::string>{"brisca/busy", "setup", "setup.INF"}));
+  EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
+  EXPECT_FALSE(ListTree(platform::ApplicationsFolder()).empty());
+}
+
+TEST_F(UninstallTest, ARunningProgramStopsTheRemovalBeforeAnythingIsDeleted) {
+  const auto ctx = Install();
+  const std::string in = ctx.installFolder;
+  const std::string program = in + "brisca";
+  fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+  fs::permissions(program, fs::perms::owner_all);
+  const auto installed = ListTree(in);
+  ASSERT_TRUE(platform::RegWriteDword(RegRoot::CurrentUser, "Software\\Corvane Lab\\Brisca",
+                                      "KEY_CODE", 10));
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitFor([&] { return platform::IsRunningProgram(program); }))
+      << program << " is not seen running";
+
+  EXPECT_FALSE(RunUninstall(ctx));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(
+      MessageTexts(),
+      (std::vector<std::string>{
+          program + "の削除に失敗しました。このファイルをスキップして処理を続行します。",
+          program + " の削除に失敗しました。ブリスカを終了して、もう一度アンインストールをやり直し"
+                    "てください。"}));
+  // The settings, the default book and the Reg keys are as they were.
+  EXPECT_EQ(ListTree(in), installed);
+  EXPECT_EQ(
+      platform::RegReadDword(RegRoot::CurrentUser, "Software\\Corvane Lab\\Brisca", "KEY_CODE"),
+      10u);
+  EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, UninstallKey()));
 }
 
 TEST_F(UninstallTest, NeverFollowsALinkOutOfTheInstallFolder) {
@@ -248,6 +259,38 @@ TEST_F(UninstallTest, RemovalRequestCopiesItselfAndStartsTheCopy) {
   EXPECT_FALSE(RequestRemoval(ctx));
   EXPECT_EQ(MessageTexts().back(),
             "アンインストール用プログラムの起動に失敗しました。手動で削除してください。");
+}
+
+TEST_F(UninstallTest, LeavesNoEmptyRegistryOrSystemFolderBehind) {
+  auto ctx = LoadText(
+      "[Install]\nTitle=T\nFolder=Sample\n1=setup,bin\\run\n"
+      "[Reg]\n1=HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Lab\\Brisca\n");
+  ctx.installFolder = (tmp.path() / "opt/Sample/").string();
+  ctx.programsChoice = true;
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  // The viewer's own value, written when its window came back from the tray.
+  ASSERT_TRUE(platform::RegWriteDword(RegRoot::LocalMachine, "SOFTWARE\\Corvane Lab\\Brisca",
+                                      "KEY_CODE", 10));
+  // The request run's copy in the system folder.
+  const fs::path copy = platform::SystemFolder() / "setup";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(ctx.installFolder + "setup", copy);
+
+  auto removal = MakeContext(ctx.installFolder + "setup");
+  ASSERT_TRUE(ReadSetupFile(removal));
+  removal.installFolder = removal.setupFolder;
+  EXPECT_TRUE(RunUninstall(removal));
+  ScheduleSelfDelete(copy.string());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(fs::exists(platform::RegistryDir()));
+  EXPECT_FALSE(fs::exists(platform::SystemFolder()));
+  EXPECT_FALSE(fs::exists(platform::WindowsFolder()));
+
+  // A store that still holds someone else's value stays.
+  ASSERT_TRUE(platform::RegWriteString(RegRoot::CurrentUser, "Software\\Other", "v", "x"));
+  for (int step = 0; step < CopyStepCount(ctx); ++step) RunCopyStep(ctx, step);
+  EXPECT_TRUE(RunUninstall(removal));
+  EXPECT_EQ(ListTree(platform::RegistryDir()), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
 }
 
 TEST_F(UninstallTest, TheRemovalProgramDeletesItself) {
