@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; skips what is
-# already there and uses sudo when not run as root.
+# already there and uses sudo when not run as root. Packages named as arguments
+# are installed as well (the package scripts name their Debian tools).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libqt6printsupport6 qt6-translations-l10n fonts-noto-cjk xdg-utils)
+          qt6-base-dev libqt6printsupport6 qt6-translations-l10n fonts-noto-cjk xdg-utils
+          "$@")
 
 missing=()
 for p in "${packages[@]}"; do

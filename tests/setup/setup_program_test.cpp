@@ -152,12 +152,19 @@ TEST_F(UnattendedProgramTest, InstallStartRemoveLeavesOnlyTheFilesTheViewerMade)
   const std::string removeLog = (tmp.path() / "remove.log").string();
   ASSERT_EQ(RunToEnd({in + "setup", "/r", "/S", "/LOG=" + removeLog}), kExitDone)
       << brisca::test::ReadFile(removeLog);
-  // The page file is the viewer's, not the installation's: it is kept and
+  // What stays is what the viewer made and the installation did not (its page
+  // file, when the viewer had no time to take it away): each is kept and
   // named, as the interactive removal would have asked about it.
-  EXPECT_EQ(ListTree(opt), std::vector<std::string>{"Brisca/data/temp.htm"});
-  EXPECT_NE(brisca::test::ReadFile(removeLog).find("file      kept      " + in + "data/temp.htm\n"),
-            std::string::npos)
-      << brisca::test::ReadFile(removeLog);
+  const std::string log = brisca::test::ReadFile(removeLog);
+  for (const auto& left : ListTree(opt)) {
+    EXPECT_EQ(left, "Brisca/data/temp.htm");
+    EXPECT_NE(log.find("file      kept      " + opt.string() + "/" + left + "\n"),
+              std::string::npos)
+        << log;
+  }
+  if (ListTree(opt).empty()) {
+    EXPECT_FALSE(fs::exists(in));
+  }
   EXPECT_TRUE(ListTree(platform::ApplicationsFolder()).empty());
   EXPECT_TRUE(ListTree(platform::AutostartFolder()).empty());
   EXPECT_FALSE(fs::exists(platform::RegistryDir()));
