@@ -116,6 +116,9 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
   ui.folderAnswers.push_back(tmp.path() / "Apps");
   Click(Find<QPushButton>(wizard, "browseButton"));
   EXPECT_EQ(folder->text(), Q((tmp.path() / "Apps").string() + "/"));
+  // The proposed ~/.local/opt can be reached by clicking.
+  ASSERT_EQ(ui.folderDialogs.size(), 1u);
+  EXPECT_TRUE(ui.folderDialogs[0].showHidden);
   QTest::keyClick(folder, Qt::Key_Return);
   const std::string installed = (tmp.path() / "Apps/Brisca").string() + "/";
 
