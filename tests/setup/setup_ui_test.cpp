@@ -67,6 +67,23 @@ class WizardTest : public SetupFixture {
     setenv("BRISCA_OPENER", opener.c_str(), 1);
   }
   void TearDown() override { unsetenv("BRISCA_OPENER"); }
+
+  // Shows the window and goes through the wizard with its defaults, into
+  // <temporary folder>/Apps, up to the copy page.
+  InstallWizard* GoToCopyPage(SetupMainWindow& window) {
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
+        << "the wizard did not appear";
+    InstallWizard* wizard = window.wizard();
+    if (wizard == nullptr) return nullptr;
+    Click(wizard->button(QWizard::NextButton));
+    Find<QLineEdit>(wizard, "folderEdit")->setText(Q((tmp.path() / "Apps").string()));
+    Click(wizard->button(QWizard::NextButton));
+    Click(wizard->button(QWizard::NextButton));
+    EXPECT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
+    return wizard->currentId() == InstallWizard::kCopyPage ? wizard : nullptr;
+  }
 };
 
 TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
@@ -187,16 +204,8 @@ TEST_F(WizardTest, InstallsThroughAllFourPagesAndStartsTheProgram) {
 TEST_F(WizardTest, CancelStopsCopyingAndWritesNoUninstallEntry) {
   auto ctx = LoadText(kSetupFile);
   SetupMainWindow window(ctx);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
-      << "window.wizard() != nullptr && window.wizard()->isVisible()";
-  InstallWizard* wizard = window.wizard();
-  Click(wizard->button(QWizard::NextButton));
-  Find<QLineEdit>(wizard, "folderEdit")->setText(Q((tmp.path() / "Apps").string()));
-  Click(wizard->button(QWizard::NextButton));
-  Click(wizard->button(QWizard::NextButton));
-  ASSERT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
+  InstallWizard* wizard = GoToCopyPage(window);
+  ASSERT_NE(wizard, nullptr);
   Click(wizard->button(QWizard::CancelButton));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs))
       << "!window.isVisible()";
@@ -211,16 +220,8 @@ TEST_F(WizardTest, AFailedCopyEndsWithAFailureAndFinishStartsNothing) {
   auto ctx = LoadText(kSetupFile);
   fs::remove(Source() / "data/本.txt");
   SetupMainWindow window(ctx);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return window.wizard() != nullptr && window.wizard()->isVisible(); }, kWaitMs))
-      << "window.wizard() != nullptr && window.wizard()->isVisible()";
-  InstallWizard* wizard = window.wizard();
-  Click(wizard->button(QWizard::NextButton));
-  Find<QLineEdit>(wizard, "folderEdit")->setText(Q((tmp.path() / "Apps").string()));
-  Click(wizard->button(QWizard::NextButton));
-  Click(wizard->button(QWizard::NextButton));
-  ASSERT_EQ(wizard->currentId(), InstallWizard::kCopyPage);
+  InstallWizard* wizard = GoToCopyPage(window);
+  ASSERT_NE(wizard, nullptr);
   // The remark names the launcher that removes the program.
   const auto remarks = wizard->currentPage()->findChildren<QLabel*>();
   EXPECT_TRUE(std::any_of(remarks.begin(), remarks.end(), [](const QLabel* label) {
