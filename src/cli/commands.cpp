@@ -10,6 +10,7 @@
 
 #include "cli/book_check.h"
 #include "core/book.h"
+#include "core/book_pages.h"
 #include "core/book_reader.h"
 #include "core/render.h"
 #include "platform/cp932.h"
@@ -164,7 +165,7 @@ int Pages(Context& ctx) {
   while (reader.NextContaining("[#", line)) {
     const std::size_t close = platform::Find(line, "]");
     const std::string_view title = close == platform::kNpos ? "" : line.substr(close + 1);
-    for (const auto& id : HeadingIds(line)) {
+    for (const auto& id : core::HeadingIds(line)) {
       std::string row = id;
       row.push_back('\t');
       row.append(title);

@@ -40,6 +40,9 @@ struct PageScanSink {
 // was found.
 bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
 
+// The title of a heading line: the text after its first "]".
+std::string_view HeadingTitle(std::string_view heading);
+
 // The parts of a link line: a body line holding both "[" and "]".
 struct LinkLine {
   std::string_view target;
