@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -150,18 +151,20 @@ void AppendHead(std::string& out, std::string_view title, std::string_view prefi
 }
 
 struct PageView {
-  std::string_view id;     // CP932
-  std::string_view title;  // UTF-8 text
-  std::string_view body;   // UTF-8 HTML
+  std::string_view id;        // CP932
+  std::string_view idText;    // UTF-8, escaped for an attribute
+  std::string_view bookName;  // UTF-8, escaped
+  std::string_view title;     // UTF-8 text
+  std::string_view body;      // UTF-8 HTML
 };
 
 std::string PageDocument(const BookSite& site, const PageView& page) {
-  const std::string bookName = EscapeHtml(Utf8(site.name));
+  const std::string bookName(page.bookName);
   std::string out;
   out.reserve(page.body.size() + 2048);
   const std::string titleText = EscapeHtml(std::string(page.title));
   AppendHead(out, titleText.empty() ? bookName : titleText + " - " + bookName, "", true);
-  out.append("<body data-page=\"").append(EscapeHtml(Utf8(page.id))).append("\">\n");
+  out.append("<body data-page=\"").append(page.idText).append("\">\n");
   out.append("<nav class=\"bar\">\n");
   AppendNavLink(out, {"contents", "目次(／)"}, std::string(kContentsFile));
   AppendNavLink(out, {"prev", "前ﾍﾟｰｼﾞ(＊)"},
@@ -194,6 +197,7 @@ class BookExporter {
   BookExporter(const BookSite& site, fs::path folder,
                const std::map<std::string, const BookSite*>& books, Writer& writer)
       : m_site(site), m_folder(std::move(folder)), m_books(books), m_writer(writer),
+        m_bookName(Decode(site.name)), m_bookNameHtml(EscapeHtml(m_bookName)),
         m_titles(site.ids.size()), m_texts(site.ids.size()) {
     m_resolver.page = [this](std::string_view id) { return m_site.FileOf(id); };
     m_resolver.book = [this](std::string_view name,
@@ -234,16 +238,24 @@ class BookExporter {
     }
     if (!m_site.FileOf("")) {
       // A book without a contents page still opens on one.
-      const std::string notice = Utf8(core::PageHtmlBuilder(kPublishedTextSize).Finish());
+      const std::string notice = Decode(core::PageHtmlBuilder(kPublishedTextSize).Finish());
       WritePage("", "", NoDataText(notice));
     }
     return WriteScripts();
   }
 
  private:
+  std::string Decode(std::string_view cp932) {
+    // Identifiers are nearly always ASCII, which CP932 and UTF-8 share.
+    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return (c & 0x80) == 0; })) {
+      return std::string(cp932);
+    }
+    return m_decode(cp932).text;
+  }
+
   // The notice a missing page shows offers to edit it; a site cannot.
   static std::string NoDataText(const std::string& fragment) {
-    const std::string notice = Utf8(core::NoDataNotice());
+    const std::string notice = platform::Cp932ToUtf8(core::NoDataNotice()).text;
     const std::size_t at = fragment.find(notice);
     if (at == std::string::npos) return fragment;
     std::string text = fragment;
@@ -254,13 +266,13 @@ class BookExporter {
   void PagesDone(const std::vector<std::string>& ids, const std::string& fragment,
                  const std::string& title, const std::string& text) {
     std::vector<MissingLink> missing;
-    const std::string body = Utf8(RewriteLinks(fragment, m_resolver, missing));
-    const std::string titleText = Utf8(title);
-    const std::string searchText = Utf8(text);
+    const std::string body = Decode(RewriteLinks(fragment, m_resolver, missing));
+    const std::string titleText = Decode(title);
+    const std::string searchText = Decode(text);
     for (const auto& id : ids) {
       for (const auto& link : missing) {
         m_writer.report.missing.push_back(
-            {Utf8(m_site.name), Utf8(id), Utf8(link.book), Utf8(link.pageId)});
+            {m_bookName, Decode(id), Decode(link.book), Decode(link.pageId)});
       }
       const std::size_t i = m_site.index.at(id);
       m_titles[i] = titleText;
@@ -271,7 +283,9 @@ class BookExporter {
 
   void WritePage(std::string_view id, std::string_view title, std::string_view body) {
     const std::string file = m_site.FileOf(id).value_or(std::string(kContentsFile));
-    if (m_writer.Write(m_folder / file, PageDocument(m_site, {id, title, body}))) {
+    const std::string idText = EscapeHtml(Decode(id));
+    if (m_writer.Write(m_folder / file,
+                       PageDocument(m_site, {id, idText, m_bookNameHtml, title, body}))) {
       ++m_writer.report.pages;
     }
   }
@@ -280,7 +294,7 @@ class BookExporter {
     std::string pages = "window.BRISCA_PAGES = {";
     std::string search = "window.BRISCA_SEARCH = [\n";
     for (std::size_t i = 0; i < m_site.ids.size(); ++i) {
-      const std::string id = JsString(Utf8(m_site.ids[i]));
+      const std::string id = JsString(Decode(m_site.ids[i]));
       const std::string file = JsString(m_site.files[i]);
       pages.append(i == 0 ? "\n" : ",\n").append(id).append(": ").append(file);
       search.append(i == 0 ? "" : ",\n").append("[").append(file).append(", ").append(id);
@@ -299,6 +313,9 @@ class BookExporter {
   fs::path m_folder;
   const std::map<std::string, const BookSite*>& m_books;
   Writer& m_writer;
+  platform::Cp932Decoder m_decode;
+  std::string m_bookName;
+  std::string m_bookNameHtml;
   LinkResolver m_resolver;
   std::vector<std::string> m_titles;
   std::vector<std::string> m_texts;

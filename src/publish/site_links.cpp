@@ -144,13 +144,14 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
                          std::vector<MissingLink>& missing) {
   std::string out;
   out.reserve(fragment.size() + fragment.size() / 8);
-  // What the end tag of the anchor now open becomes.
-  std::optional<std::string_view> pendingClose;
+  // Whether an anchor is open, and what its end tag becomes.
+  bool anchorOpen = false;
+  std::string_view pendingClose;
   std::size_t copied = 0;
   for (std::size_t open = fragment.find('<'); open != std::string_view::npos;
        open = fragment.find('<', open + 1)) {
     const bool start = StartsWithTag(fragment, open + 1, "a");
-    const bool end = !start && pendingClose && fragment.size() > open + 1 &&
+    const bool end = !start && anchorOpen && fragment.size() > open + 1 &&
                      fragment[open + 1] == '/' && StartsWithTag(fragment, open + 2, "a");
     if (!start && !end) continue;
     const std::size_t close = TagEnd(fragment, open);
@@ -158,8 +159,8 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
     out.append(fragment.substr(copied, open - copied));
     copied = close;
     if (end) {
-      out.append(*pendingClose);
-      pendingClose.reset();
+      out.append(pendingClose);
+      anchorOpen = false;
       open = close - 1;
       continue;
     }
@@ -198,6 +199,7 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
         }
       }
     }
+    anchorOpen = true;
     switch (action) {
       case Action::Keep:
         out.append(tag);
@@ -222,7 +224,7 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
     open = close - 1;
   }
   out.append(fragment.substr(copied));
-  if (pendingClose && !pendingClose->empty() && *pendingClose == kMissingClose) {
+  if (anchorOpen && pendingClose == kMissingClose) {
     out.append(kMissingClose);
   }
   return out;
