@@ -63,6 +63,11 @@ struct Writer {
 
   bool Write(const fs::path& file, std::string_view bytes) {
     if (report.status != ExportStatus::Written) return false;
+    // An old file is removed rather than truncated: file systems flush a
+    // truncated file at once, which makes a repeated export crawl.
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+      return Fail(ExportStatus::WriteFailed, file.string() + ": " + std::strerror(errno));
+    }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(ExportStatus::WriteFailed, file.string() + ": " + std::strerror(errno));
     int error = 0;
