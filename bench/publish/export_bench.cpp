@@ -25,8 +25,8 @@ namespace {
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 constexpr std::size_t kLinesPerPage = 24;
 
-const char* const kWords[] = {"データ", "ソーダ", "時刻表", "能舞台", "ゾーン", "従業員",
-                              "港", "灯台", "<b>朝市</b>", "フェリー", "ｶﾞｲﾄﾞ", "Hotel"};
+const char* const kWords[] = {"データ", "ソーダ", "時刻表",      "能舞台",   "ゾーン", "従業員",
+                              "港",     "灯台",   "<b>朝市</b>", "フェリー", "ｶﾞｲﾄﾞ",  "Hotel"};
 
 fs::path Scratch() {
   static const fs::path dir = [] {
@@ -43,7 +43,8 @@ fs::path MakeBook(std::size_t megabytes) {
   std::vector<std::string> words;
   for (const char* w : kWords) words.push_back(brisca::platform::Utf8ToCp932(w).text);
   std::string text = "[#]" + words[6] + "\r\n";
-  for (int i = 1; i <= 40; ++i) text += "[" + std::to_string(i) + "]" + words[i % words.size()] + "\r\n";
+  for (int i = 1; i <= 40; ++i)
+    text += "[" + std::to_string(i) + "]" + words[i % words.size()] + "\r\n";
   unsigned seed = 1;
   for (std::size_t page = 1; text.size() < megabytes * kMegabyte; ++page) {
     text += "[#" + std::to_string(page) + "]" + words[page % words.size()] + "\r\n";
@@ -97,8 +98,8 @@ void BM_ExportSiteVsIconv(benchmark::State& state) {
     fs::remove_all(site);
     exported.push_back(Run({BRISCA_BOOK_PROGRAM, "export", book.string(), site.string()},
                            Scratch() / "export.log"));
-    converted.push_back(Run({"iconv", "-f", "CP932", "-t", "UTF-8", book.string()},
-                            Scratch() / "iconv.out"));
+    converted.push_back(
+        Run({"iconv", "-f", "CP932", "-t", "UTF-8", book.string()}, Scratch() / "iconv.out"));
     state.SetIterationTime(exported.back());
   }
   const double e = Median(exported), c = Median(converted);
@@ -113,7 +114,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(big != nullptr && std::string(big) == "1" ? 100 : 10);
 }
 
-BENCHMARK(BM_ExportSiteVsIconv)->Apply(Sizes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportSiteVsIconv)
+    ->Apply(Sizes)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

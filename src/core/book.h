@@ -15,6 +15,13 @@
 
 namespace brisca::core {
 
+// The link addresses that are commands rather than places (UTF-8; a book's
+// CP932 bytes hold them converted):
+inline constexpr std::string_view kPageLinkScheme = "now::";   // + identifier: a page of this book
+inline constexpr std::string_view kBookLinkMarker = ".txt::";  // book + it + identifier
+inline constexpr std::string_view kEditLinkMarker = "#編集";   // edit the page on screen
+inline constexpr std::string_view kLaunchLinkMarker = "#起動#";  // + path: open it with the desktop
+
 // Identifiers are at most this many bytes.
 inline constexpr std::size_t kMaxPageIdBytes = 10;
 

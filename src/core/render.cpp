@@ -79,7 +79,11 @@ PageHtmlBuilder::PageHtmlBuilder(int size)
     : m_titleFont(FontOpen(std::int64_t{size} + 1)), m_bodyFont(FontOpen(size)) {}
 
 void PageHtmlBuilder::Heading(std::string_view title) {
-  m_html.assign(m_titleFont).append(title).append("</font>\n\n").append(m_bodyFont).append("\n<br>");
+  m_html.assign(m_titleFont)
+      .append(title)
+      .append("</font>\n\n")
+      .append(m_bodyFont)
+      .append("\n<br>");
 }
 
 void PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
@@ -87,7 +91,8 @@ void PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
   if (!firstAfterHeading) line = TrimLeadingSpace(line);
   if (const auto link = SplitLinkLine(line)) {
     m_html.append(kWideSpace)
-        .append("<a href=\"now::")
+        .append("<a href=\"")
+        .append(kPageLinkScheme)
         .append(link->target)
         .append("\">")
         .append(link->target)

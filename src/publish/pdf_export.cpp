@@ -98,11 +98,16 @@ void EnsureGuiApplication() {
 
 QPageSize::PageSizeId PageSizeOf(Paper paper) {
   switch (paper) {
-    case Paper::A5: return QPageSize::A5;
-    case Paper::B5: return QPageSize::B5;
-    case Paper::Letter: return QPageSize::Letter;
-    case Paper::Legal: return QPageSize::Legal;
-    case Paper::A4: break;
+    case Paper::A5:
+      return QPageSize::A5;
+    case Paper::B5:
+      return QPageSize::B5;
+    case Paper::Letter:
+      return QPageSize::Letter;
+    case Paper::Legal:
+      return QPageSize::Legal;
+    case Paper::A4:
+      break;
   }
   return QPageSize::A4;
 }
@@ -128,7 +133,8 @@ QString BookHtml(const std::vector<Page>& pages) {
     const std::string body = RewriteLinks(pages[i].body, resolver, missing);
     QString title = Html(StripTags(pages[i].title)).trimmed();
     if (title.isEmpty()) title = Html(pages[i].id);
-    html += i == 0 ? QStringLiteral("<h2>") : QStringLiteral("<h2 style=\"page-break-before: always\">");
+    html += i == 0 ? QStringLiteral("<h2>")
+                   : QStringLiteral("<h2 style=\"page-break-before: always\">");
     html += QStringLiteral("<a name=\"p%1\">").arg(i) + title.toHtmlEscaped() +
             QStringLiteral("</a></h2><div>");
     // The rendered page opens with its title, which the heading shows already.
@@ -197,7 +203,8 @@ std::vector<double> HeadingTops(const QTextDocument& doc, std::size_t count) {
 
 std::optional<Paper> PaperByName(std::string_view name) {
   std::string lower;
-  for (const char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (const char c : name)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (lower == "a4") return Paper::A4;
   if (lower == "a5") return Paper::A5;
   if (lower == "b5") return Paper::B5;
@@ -231,10 +238,10 @@ PdfReport ExportBookPdf(const fs::path& book, const fs::path& file, const PdfOpt
     writer.setResolution(kResolution);
     writer.setCreator(QStringLiteral("brisca-book"));
     writer.setTitle(Html(core::BookNameForPath(book).value_or(std::string())));
-    const QPageLayout pageLayout(QPageSize(PageSizeOf(options.paper)), QPageLayout::Portrait,
-                                 QMarginsF(kMarginMillimetres, kMarginMillimetres,
-                                           kMarginMillimetres, kMarginMillimetres),
-                                 QPageLayout::Millimeter);
+    const QPageLayout pageLayout(
+        QPageSize(PageSizeOf(options.paper)), QPageLayout::Portrait,
+        QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+        QPageLayout::Millimeter);
     writer.setPageLayout(pageLayout);
 
     QTextDocument doc;
@@ -254,7 +261,9 @@ PdfReport ExportBookPdf(const fs::path& book, const fs::path& file, const PdfOpt
     // Device pixels to PDF points on a sheet.
     const double scale = kPointsPerInch / kResolution;
     const double sheetPoints = pageLayout.fullRectPoints().height();
-    const auto toPoints = [&](double yOnSheet) { return sheetPoints - (paint.top() + yOnSheet) * scale; };
+    const auto toPoints = [&](double yOnSheet) {
+      return sheetPoints - (paint.top() + yOnSheet) * scale;
+    };
     const std::vector<double> tops = HeadingTops(doc, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const double y = tops[i] < 0 ? 0 : tops[i];
@@ -282,7 +291,8 @@ PdfReport ExportBookPdf(const fs::path& book, const fs::path& file, const PdfOpt
         const double y = top - sheet * sheetHeight;
         const double left = (paint.left() + origin.x() + line.cursorToX(lineFrom)) * scale;
         const double right = (paint.left() + origin.x() + line.cursorToX(lineTo)) * scale;
-        links.push_back({sheet, left, toPoints(y + line.height()), right, toPoints(y), span.target});
+        links.push_back(
+            {sheet, left, toPoints(y + line.height()), right, toPoints(y), span.target});
       }
     }
 
@@ -298,9 +308,9 @@ PdfReport ExportBookPdf(const fs::path& book, const fs::path& file, const PdfOpt
     report.sheets = sheets;
   }
 
-  const std::optional<std::string> update = NavigationUpdate(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), destinations,
-      links);
+  const std::optional<std::string> update =
+      NavigationUpdate(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                       destinations, links);
   if (update) bytes.append(update->data(), static_cast<qsizetype>(update->size()));
 
   QSaveFile out(QString::fromStdString(file.string()));

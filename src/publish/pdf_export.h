@@ -27,9 +27,9 @@ enum class PdfStatus { Written, BookUnreadable, WriteFailed };
 
 struct PdfReport {
   PdfStatus status = PdfStatus::Written;
-  std::string error;        // UTF-8, names the file; empty when written
-  std::size_t pages = 0;    // pages of the book
-  std::size_t sheets = 0;   // sheets of the PDF
+  std::string error;       // UTF-8, names the file; empty when written
+  std::size_t pages = 0;   // pages of the book
+  std::size_t sheets = 0;  // sheets of the PDF
 };
 
 // Writes `file`, replacing it only when the whole PDF was made.

@@ -186,7 +186,8 @@ std::optional<std::string> NavigationUpdate(std::string_view bytes,
   const auto pagesObject = pagesRef ? pdf->Object(*pagesRef) : std::nullopt;
   if (!pagesObject) return std::nullopt;
   const std::size_t kids = pagesObject->find("/Kids");
-  const auto sheets = kids == std::string_view::npos ? std::nullopt : RefArray(*pagesObject, kids + 5);
+  const auto sheets =
+      kids == std::string_view::npos ? std::nullopt : RefArray(*pagesObject, kids + 5);
   if (!sheets || sheets->empty()) return std::nullopt;
   for (const auto& d : destinations) {
     if (d.sheet >= sheets->size()) return std::nullopt;

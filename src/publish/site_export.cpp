@@ -37,8 +37,8 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).t
 // One book of the site and the names of its page files.
 struct BookSite {
   fs::path book;
-  std::string name;    // CP932
-  std::string folder;  // the book's folder inside an export of every book; empty alone
+  std::string name;              // CP932
+  std::string folder;            // the book's folder inside an export of every book; empty alone
   std::vector<std::string> ids;  // CP932, in book order
   std::unordered_map<std::string, std::size_t> index;
   std::vector<std::string> files;
@@ -81,7 +81,8 @@ struct Writer {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) return Fail(ExportStatus::WriteFailed, file.string() + ": " + std::strerror(error));
+    if (error != 0)
+      return Fail(ExportStatus::WriteFailed, file.string() + ": " + std::strerror(error));
     return true;
   }
 };
@@ -103,7 +104,8 @@ bool PrepareFolder(const fs::path& folder, bool force, Writer& writer) {
   }
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    return writer.Fail(ExportStatus::WriteFailed, folder.string() + ": cannot be read: " + ec.message());
+    return writer.Fail(ExportStatus::WriteFailed,
+                       folder.string() + ": cannot be read: " + ec.message());
   }
   if (it != fs::directory_iterator() && !force) {
     return writer.Fail(ExportStatus::FolderRefused, folder.string() + ": the folder holds files");
@@ -175,7 +177,8 @@ std::string PageDocument(const BookSite& site, const PageView& page) {
   AppendNavLink(out, {"prev", "前ﾍﾟｰｼﾞ(＊)"},
                 page.id.empty() ? std::nullopt : site.FileOf(core::StepPageId(page.id, false)));
   AppendNavLink(out, {"next", "次ﾍﾟｰｼﾞ(－)"}, site.FileOf(core::StepPageId(page.id, true)));
-  if (!site.folder.empty()) AppendNavLink(out, {"booklist", "ﾌﾞｯｸ一覧"}, std::string(kBookListFile));
+  if (!site.folder.empty())
+    AppendNavLink(out, {"booklist", "ﾌﾞｯｸ一覧"}, std::string(kBookListFile));
   out.append(
       "<span id=\"keybar\" class=\"keybar\" hidden>ﾍﾟｰｼﾞ番号：<b id=\"keynum\"></b>"
       "<span id=\"keynote\" class=\"keynote\"></span></span>\n"
@@ -201,9 +204,14 @@ class BookExporter {
  public:
   BookExporter(const BookSite& site, fs::path folder,
                const std::map<std::string, const BookSite*>& books, Writer& writer)
-      : m_site(site), m_folder(std::move(folder)), m_books(books), m_writer(writer),
-        m_bookName(Decode(site.name)), m_bookNameHtml(EscapeHtml(m_bookName)),
-        m_titles(site.ids.size()), m_texts(site.ids.size()) {
+      : m_site(site),
+        m_folder(std::move(folder)),
+        m_books(books),
+        m_writer(writer),
+        m_bookName(Decode(site.name)),
+        m_bookNameHtml(EscapeHtml(m_bookName)),
+        m_titles(site.ids.size()),
+        m_texts(site.ids.size()) {
     m_resolver.page = [this](std::string_view id) { return m_site.FileOf(id); };
     m_resolver.book = [this](std::string_view name,
                              std::string_view id) -> std::optional<std::string> {
@@ -238,8 +246,7 @@ class BookExporter {
       PagesDone(ids, builder.Finish(), title, text);
     };
     if (!core::ScanAllPages(in, sink)) {
-      return m_writer.Fail(ExportStatus::BookUnreadable,
-                           m_site.book.string() + ": reading failed");
+      return m_writer.Fail(ExportStatus::BookUnreadable, m_site.book.string() + ": reading failed");
     }
     if (!m_site.FileOf("")) {
       // A book without a contents page still opens on one.
@@ -329,7 +336,8 @@ class BookExporter {
 std::string BookListDocument(const std::vector<BookSite>& books) {
   std::string out;
   AppendHead(out, "ブック一覧", "", false);
-  out.append("<body>\n<main id=\"page\">\n<font size=+1>\nブック一覧\n</font><p>\n<font size=+0>\n");
+  out.append(
+      "<body>\n<main id=\"page\">\n<font size=+1>\nブック一覧\n</font><p>\n<font size=+0>\n");
   for (std::size_t i = 0; i < books.size(); ++i) {
     const std::string number = std::to_string(i);
     out.append("　<a id=\"book").append(number).append("\" href=\"").append(books[i].folder);
@@ -348,7 +356,8 @@ ExportReport ExportBookSite(const fs::path& book, const fs::path& folder,
   Writer writer{report};
   BookSite site;
   site.book = book;
-  site.name = core::BookNameForPath(book).value_or(platform::Utf8ToCp932(book.stem().string()).text);
+  site.name =
+      core::BookNameForPath(book).value_or(platform::Utf8ToCp932(book.stem().string()).text);
   if (!ListPages(site)) {
     writer.Fail(ExportStatus::BookUnreadable, book.string() + ": cannot be read");
     return report;
@@ -367,7 +376,8 @@ ExportReport ExportAllSites(const fs::path& dataFolder, const fs::path& folder,
   const fs::path settings = dataFolder / fs::path(core::kSettingsFile).filename();
   std::error_code ec;
   if (!fs::is_regular_file(settings, ec)) {
-    writer.Fail(ExportStatus::BookUnreadable, settings.string() + ": no settings file, so no book list");
+    writer.Fail(ExportStatus::BookUnreadable,
+                settings.string() + ": no settings file, so no book list");
     return report;
   }
   std::uint32_t count = core::ReadIniInt(settings, core::kSectionBook, core::kKeyBookCount, 0);

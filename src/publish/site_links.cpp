@@ -2,24 +2,23 @@
 
 #include <cctype>
 
+#include "core/book.h"
 #include "platform/cp932.h"
 
 namespace brisca::publish {
 namespace {
 
-constexpr std::string_view kPageScheme = "now::";
-constexpr std::string_view kBookMarker = ".txt::";
 constexpr std::string_view kBookExtension = ".txt";
 constexpr std::string_view kMissingOpen = "<span class=\"missing\">";
 constexpr std::string_view kMissingClose = "</span>";
 
 const std::string& EditMarker() {
-  static const std::string marker = platform::Utf8ToCp932("#編集").text;
+  static const std::string marker = platform::Utf8ToCp932(core::kEditLinkMarker).text;
   return marker;
 }
 
 const std::string& LaunchMarker() {
-  static const std::string marker = platform::Utf8ToCp932("#起動#").text;
+  static const std::string marker = platform::Utf8ToCp932(core::kLaunchLinkMarker).text;
   return marker;
 }
 
@@ -115,7 +114,8 @@ std::string PercentEncode(std::string_view bytes, bool keepSlash) {
   out.reserve(bytes.size());
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (keepSlash && c == '/')) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        (keepSlash && c == '/')) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -176,7 +176,7 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
                  at != platform::kNpos) {
         action = Action::Replace;
         address = FileAddress(std::string_view(value).substr(at + LaunchMarker().size()));
-      } else if (const std::size_t book = platform::Find(value, kBookMarker);
+      } else if (const std::size_t book = platform::Find(value, core::kBookLinkMarker);
                  book != platform::kNpos) {
         const std::size_t split = value.find("::");
         const std::string name = BookNameOf(std::string_view(value).substr(0, split));
@@ -188,8 +188,8 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
           action = Action::Missing;
           missing.push_back({name, std::string(id)});
         }
-      } else if (value.starts_with(kPageScheme)) {
-        const std::string_view id = std::string_view(value).substr(kPageScheme.size());
+      } else if (value.starts_with(core::kPageLinkScheme)) {
+        const std::string_view id = std::string_view(value).substr(core::kPageLinkScheme.size());
         if (auto target = resolver.page ? resolver.page(id) : std::nullopt) {
           action = Action::Replace;
           address = std::move(*target);

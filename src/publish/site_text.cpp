@@ -29,11 +29,20 @@ std::string EscapeHtml(std::string_view utf8) {
   out.reserve(utf8.size());
   for (const char c : utf8) {
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      default: out.push_back(c);
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -55,7 +64,8 @@ std::string JsString(std::string_view utf8) {
       // "<" escaped as well, so no "</script>" can ever end a script early.
       out.append("\\u00").push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0x0F]);
-    } else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+    } else if (c == 0xE2 && i + 2 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
                (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ||
                 static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
       // U+2028 and U+2029 end a line inside older JavaScript string literals.

@@ -66,11 +66,21 @@ std::optional<std::string> JsonString(std::string_view json, std::string_view ke
     }
     c = json[pos++];
     switch (c) {
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
       case 'u': {
         unsigned code = std::stoul(std::string(json.substr(pos, 4)), nullptr, 16);
         pos += 4;
@@ -82,7 +92,8 @@ std::optional<std::string> JsonString(std::string_view json, std::string_view ke
         AppendUtf8(out, code);
         break;
       }
-      default: out.push_back(c);
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -94,11 +105,16 @@ std::string Base64Decode(std::string_view text) {
   int count = 0;
   for (const char c : text) {
     int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
     if (v < 0) continue;
     bits = (bits << 6) | static_cast<unsigned>(v);
     count += 6;
@@ -160,8 +176,8 @@ HeadlessBrowser::HeadlessBrowser(const std::filesystem::path& program,
     m_log = "no target: " + created;
     return;
   }
-  const std::string attached = Call("Target.attachToTarget",
-                                    R"({"targetId":")" + *target + R"(","flatten":true})", false);
+  const std::string attached =
+      Call("Target.attachToTarget", R"({"targetId":")" + *target + R"(","flatten":true})", false);
   if (const auto session = JsonString(attached, "sessionId")) m_session = *session;
 }
 
@@ -194,7 +210,8 @@ std::string HeadlessBrowser::ReadMessage(std::chrono::steady_clock::time_point d
   }
 }
 
-std::string HeadlessBrowser::Call(std::string_view method, std::string_view params, bool inSession) {
+std::string HeadlessBrowser::Call(std::string_view method, std::string_view params,
+                                  bool inSession) {
   if (m_toBrowser < 0) return {};
   const int id = m_nextId++;
   std::string message = "{\"id\":" + std::to_string(id) + ",\"method\":\"" + std::string(method) +
@@ -231,8 +248,9 @@ void HeadlessBrowser::Press(std::string_view key, std::string_view code, int vir
   const std::string common = ",\"key\":" + JsonQuote(key) + ",\"code\":" + JsonQuote(code) +
                              ",\"windowsVirtualKeyCode\":" + std::to_string(virtualKey);
   const std::string typed = text.empty() ? "" : ",\"text\":" + JsonQuote(text);
-  Call("Input.dispatchKeyEvent", "{\"type\":\"" + std::string(text.empty() ? "rawKeyDown" : "keyDown") +
-                                     "\"" + common + typed + "}");
+  Call("Input.dispatchKeyEvent", "{\"type\":\"" +
+                                     std::string(text.empty() ? "rawKeyDown" : "keyDown") + "\"" +
+                                     common + typed + "}");
   Call("Input.dispatchKeyEvent", "{\"type\":\"keyUp\"" + common + "}");
 }
 
@@ -241,8 +259,8 @@ void HeadlessBrowser::InsertText(std::string_view text) {
 }
 
 std::string HeadlessBrowser::Evaluate(std::string_view expression) {
-  const std::string reply =
-      Call("Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + ",\"returnByValue\":true}");
+  const std::string reply = Call(
+      "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + ",\"returnByValue\":true}");
   const std::size_t at = reply.find("\"value\":");
   if (at == std::string::npos) return {};
   std::size_t end = at + 8;
@@ -252,16 +270,16 @@ std::string HeadlessBrowser::Evaluate(std::string_view expression) {
 }
 
 std::optional<std::string> HeadlessBrowser::EvaluateString(std::string_view expression) {
-  const std::string reply =
-      Call("Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + ",\"returnByValue\":true}");
+  const std::string reply = Call(
+      "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + ",\"returnByValue\":true}");
   if (reply.find("\"type\":\"string\"") == std::string::npos) return std::nullopt;
   return JsonString(reply, "value");
 }
 
 bool HeadlessBrowser::WaitFor(std::string_view expression, std::chrono::milliseconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
-  const std::string guarded = "(function(){try{return !!(" + std::string(expression) +
-                              ");}catch(e){return false;}})()";
+  const std::string guarded =
+      "(function(){try{return !!(" + std::string(expression) + ");}catch(e){return false;}})()";
   while (std::chrono::steady_clock::now() < until) {
     if (Evaluate(guarded) == "true") return true;
     // The page is not there yet: ask again after the browser has had a turn.

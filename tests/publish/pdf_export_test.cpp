@@ -64,7 +64,8 @@ TEST_F(PdfExportTest, ContentsFirstEachPageOnItsOwnSheetWithEmbeddedFonts) {
     const std::string text = Tool({"pdftotext", "-f", std::to_string(sheet), "-l",
                                    std::to_string(sheet), m_pdf.string(), "-"});
     // The title is the sheet's heading: its first line.
-    EXPECT_EQ(text.substr(0, text.find('\n')), titles[sheet - 1]) << "sheet " << sheet << "\n" << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), titles[sheet - 1]) << "sheet " << sheet << "\n"
+                                                                  << text;
   }
 
   const std::string fonts = Tool({"pdffonts", m_pdf.string()});
@@ -97,10 +98,12 @@ TEST_F(PdfExportTest, PageLinksJumpToTheirSheetsAndTheOutlineListsThePages) {
 
   const std::regex item("<item page=\"([0-9]+)\">([^<]*)</item>");
   std::vector<std::string> outline;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator();
+       ++it) {
     outline.push_back((*it)[1].str() + " " + (*it)[2].str());
   }
-  EXPECT_EQ(outline, (std::vector<std::string>{"1 もくじ", "2 フェリー", "3 みなと", "4 おみやげ"}));
+  EXPECT_EQ(outline,
+            (std::vector<std::string>{"1 もくじ", "2 フェリー", "3 みなと", "4 おみやげ"}));
 }
 
 TEST_F(PdfExportTest, PaperCanBeChosenAndAFailedWriteIsReported) {

@@ -31,7 +31,8 @@ class SiteBrowserTest : public ::testing::Test {
     m_site = m_dir.path() / "site";
     ASSERT_EQ(ExportBookSite(book, m_site).status, ExportStatus::Written);
     m_browser = std::make_unique<test::HeadlessBrowser>(*chromium, m_dir.path() / "profile");
-    ASSERT_TRUE(m_browser->Ready()) << m_browser->Log() << test::ReadFile(m_dir.path() / "chromium.log");
+    ASSERT_TRUE(m_browser->Ready())
+        << m_browser->Log() << test::ReadFile(m_dir.path() / "chromium.log");
   }
 
   std::string Url(std::string_view file) const { return "file://" + (m_site / file).string(); }
@@ -39,11 +40,13 @@ class SiteBrowserTest : public ::testing::Test {
   // Waits until the page `file` is shown and its script has run.
   ::testing::AssertionResult Shows(std::string_view file) {
     const std::string expected = Url(file);
-    if (m_browser->WaitFor("location.href === " + test::JsonQuote(expected) + " && " + kPageIsReady)) {
+    if (m_browser->WaitFor("location.href === " + test::JsonQuote(expected) + " && " +
+                           kPageIsReady)) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "expected " << expected << ", shown " << m_browser->EvaluateString("location.href").value_or("?");
+           << "expected " << expected << ", shown "
+           << m_browser->EvaluateString("location.href").value_or("?");
   }
 
   void Key(std::string_view key, std::string_view code, int vk) {
@@ -61,7 +64,8 @@ TEST_F(SiteBrowserTest, KeypadKeysMoveBetweenPages) {
   ASSERT_TRUE(Shows("index.html"));
   Key("1", "Numpad1", 97);
   ASSERT_TRUE(Shows("p-1.html"));
-  EXPECT_EQ(m_browser->EvaluateString("document.querySelector('main font').textContent"), "港と灯台");
+  EXPECT_EQ(m_browser->EvaluateString("document.querySelector('main font').textContent"),
+            "港と灯台");
   Key("-", "NumpadSubtract", 109);
   ASSERT_TRUE(Shows("p-2.html"));
   Key("*", "NumpadMultiply", 106);
@@ -75,8 +79,9 @@ TEST_F(SiteBrowserTest, KeypadKeysMoveBetweenPages) {
 
   // "0" and "00" are not pages: the bar shows the number and waits for more.
   Key("0", "Digit0", 48);
-  EXPECT_TRUE(m_browser->WaitFor("!document.getElementById('keybar').hidden && "
-                                 "document.getElementById('keynum').textContent === '0'"));
+  EXPECT_TRUE(
+      m_browser->WaitFor("!document.getElementById('keybar').hidden && "
+                         "document.getElementById('keynum').textContent === '0'"));
   EXPECT_EQ(m_browser->EvaluateString("location.pathname.split('/').pop()"), "index.html");
   Key("0", "Digit0", 48);
   Key("7", "Digit7", 55);
@@ -86,10 +91,12 @@ TEST_F(SiteBrowserTest, KeypadKeysMoveBetweenPages) {
   Key("7", "Digit7", 55);
   ASSERT_TRUE(Shows("p-7.html"));
 
-  const std::string before = m_browser->Evaluate("parseFloat(getComputedStyle(document.querySelector('main font[size=\"+0\"]')).fontSize)");
+  const std::string before = m_browser->Evaluate(
+      "parseFloat(getComputedStyle(document.querySelector('main font[size=\"+0\"]')).fontSize)");
   Key("+", "NumpadAdd", 107);
   EXPECT_TRUE(m_browser->WaitFor("document.documentElement.classList.contains('size1')"));
-  const std::string after = m_browser->Evaluate("parseFloat(getComputedStyle(document.querySelector('main font[size=\"+0\"]')).fontSize)");
+  const std::string after = m_browser->Evaluate(
+      "parseFloat(getComputedStyle(document.querySelector('main font[size=\"+0\"]')).fontSize)");
   EXPECT_GT(std::stod(after), std::stod(before));
 }
 
@@ -114,9 +121,8 @@ TEST_F(SiteBrowserTest, TheSearchBoxFindsPagesByTheViewersRules) {
     m_browser->InsertText(c.words);
     m_browser->Press("Enter", "Enter", 13, "\r");
     ASSERT_TRUE(m_browser->WaitFor("!!document.getElementById('hits')")) << c.words;
-    EXPECT_EQ(m_browser->EvaluateString(
-                  "Array.from(document.querySelectorAll('#results a.hit'))"
-                  ".map(a => a.getAttribute('href')).join(' ')"),
+    EXPECT_EQ(m_browser->EvaluateString("Array.from(document.querySelectorAll('#results a.hit'))"
+                                        ".map(a => a.getAttribute('href')).join(' ')"),
               c.hits)
         << c.words;
   }
@@ -131,7 +137,8 @@ TEST_F(SiteBrowserTest, APageLooksLikeAPage) {
   const std::string png = m_browser->Screenshot();
   if (const char* keep = std::getenv("BRISCA_KEEP_SCREENSHOT")) m_dir.WriteFile(keep, png);
   QImage image;
-  ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size())));
+  ASSERT_TRUE(
+      image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size())));
   EXPECT_GE(image.width(), 700);
   EXPECT_GE(image.height(), 500);
   // The page's background, the bar's grey and dark text all show.

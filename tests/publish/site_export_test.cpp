@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::TempDir;
 
-bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
 
 class SiteExportTest : public ::testing::Test {
  protected:
@@ -44,9 +46,11 @@ TEST_F(SiteExportTest, WritesEveryPageWithItsLinksAsTheSiteCarriesThem) {
   const std::string contents = ReadFile(site / "index.html");
   EXPECT_TRUE(contents.starts_with("<!DOCTYPE html>\n<html lang=\"ja\">"));
   EXPECT_TRUE(Has(contents, "<meta charset=\"utf-8\">"));
-  EXPECT_TRUE(Has(contents, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+  EXPECT_TRUE(
+      Has(contents, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
   EXPECT_TRUE(Has(contents, "<title>港の案内　目次 - 港</title>"));
-  EXPECT_TRUE(Has(contents, "<font size=+1>港の案内　目次</font>\n\n<font size=+0>\n<br>港町へようこそ。"));
+  EXPECT_TRUE(
+      Has(contents, "<font size=+1>港の案内　目次</font>\n\n<font size=+0>\n<br>港町へようこそ。"));
   EXPECT_TRUE(Has(contents, "　<a href=\"p-1.html\">1</a>　港と灯台<br>"));
   EXPECT_TRUE(Has(contents, "　<a href=\"p-007.html\">007</a>　ゼロのついたページ<br>"));
   EXPECT_TRUE(Has(contents, "　<a href=\"p-7.html\">7</a>　七のページ<br>"));
@@ -70,7 +74,9 @@ TEST_F(SiteExportTest, WritesEveryPageWithItsLinksAsTheSiteCarriesThem) {
   EXPECT_EQ(report.missing[1].targetBook, "山");
 
   const std::string search = ReadFile(site / "search.js");
-  EXPECT_TRUE(Has(search, "[\"p-1.html\", \"1\", \"港と灯台\", \"灯台はｶﾞｲﾄﾞブックの名所です。\\nフェリー乗り場\\n\"]"));
+  EXPECT_TRUE(Has(search,
+                  "[\"p-1.html\", \"1\", \"港と灯台\", "
+                  "\"灯台はｶﾞｲﾄﾞブックの名所です。\\nフェリー乗り場\\n\"]"));
   EXPECT_TRUE(Has(ReadFile(site / "pages.js"), "\"x/y\": \"p-x_2fy.html\""));
 }
 
@@ -145,7 +151,8 @@ TEST_F(SiteExportTest, EveryRegisteredBookGoesIntoItsOwnFolderWithLinksBetweenTh
   const fs::path data = m_dir.path() / "data";
   fs::create_directories(data);
   test::WriteCp932(data / "港.txt", test::kHarbourBook);
-  test::WriteCp932(data / "山.txt", "[#]山の目次\r\n<a href=\"港.txt::\">港へ</a>\r\n[1]峠\r\n[#1]峠\r\n");
+  test::WriteCp932(data / "山.txt",
+                   "[#]山の目次\r\n<a href=\"港.txt::\">港へ</a>\r\n[1]峠\r\n[#1]峠\r\n");
   test::WriteCp932(data / "brisca.ini", "[book]\r\n0=2\r\n1=港\r\n2=山\r\n");
   const fs::path site = m_dir.path() / "site";
   const ExportReport report = ExportAllSites(data, site);
@@ -155,12 +162,14 @@ TEST_F(SiteExportTest, EveryRegisteredBookGoesIntoItsOwnFolderWithLinksBetweenTh
   const std::string mountain = BookFolderName(platform::Utf8ToCp932("山").text);
   const std::string list = ReadFile(site / "index.html");
   EXPECT_TRUE(Has(list, "　<a id=\"book0\" href=\"" + harbour + "/index.html\">0</a>　港<br><br>"));
-  EXPECT_TRUE(Has(list, "　<a id=\"book1\" href=\"" + mountain + "/index.html\">1</a>　山<br><br>"));
+  EXPECT_TRUE(
+      Has(list, "　<a id=\"book1\" href=\"" + mountain + "/index.html\">1</a>　山<br><br>"));
   EXPECT_TRUE(Has(ReadFile(site / harbour / "index.html"),
                   "<a href=\"../" + mountain + "/index.html\">山の案内</a>"));
   EXPECT_TRUE(Has(ReadFile(site / mountain / "index.html"),
                   "<a href=\"../" + harbour + "/index.html\">港へ</a>"));
-  EXPECT_TRUE(Has(ReadFile(site / mountain / "p-1.html"), "<a id=\"booklist\" href=\"../index.html\">"));
+  EXPECT_TRUE(
+      Has(ReadFile(site / mountain / "p-1.html"), "<a id=\"booklist\" href=\"../index.html\">"));
   ASSERT_EQ(report.missing.size(), 1u);  // page 99 of 港
 }
 

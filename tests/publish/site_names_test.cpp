@@ -44,7 +44,8 @@ TEST(PageFileName, NamesEveryIdentifierSafely) {
 // Windows reserves these with any extension; "p-" keeps every name clear.
 bool IsDeviceName(std::string name) {
   name = name.substr(0, name.find('.'));
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   static const std::set<std::string> devices = {"con", "prn", "aux", "nul", "conin$", "conout$"};
   if (devices.count(name)) return true;
   return name.size() == 4 && (name.starts_with("com") || name.starts_with("lpt")) &&
@@ -54,7 +55,8 @@ bool IsDeviceName(std::string name) {
 TEST(PageFileName, NamesAreDistinctInAnyCaseAndNeverDevices) {
   std::vector<std::string> ids;
   for (const auto& c : kNames) ids.push_back(c.id);
-  for (const char* id : {"A", "a", "Con", "CON", "cON", "PRN", "rn", "nul", "com1", "LPT9", "x.y", "x_2ey"}) {
+  for (const char* id :
+       {"A", "a", "Con", "CON", "cON", "PRN", "rn", "nul", "com1", "LPT9", "x.y", "x_2ey"}) {
     ids.push_back(id);
   }
   for (int b = 0; b < 256; ++b) ids.push_back(std::string(1, static_cast<char>(b)));
@@ -62,12 +64,14 @@ TEST(PageFileName, NamesAreDistinctInAnyCaseAndNeverDevices) {
   for (const auto& id : ids) {
     const std::string name = PageFileName(id);
     for (const char c : name) {
-      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || std::string_view("._~-").find(c) != std::string_view::npos)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) ||
+                  std::string_view("._~-").find(c) != std::string_view::npos)
           << name;
     }
     EXPECT_FALSE(IsDeviceName(name)) << name;
     std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     folded.insert(lower);
   }
   std::set<std::string> distinct(ids.begin(), ids.end());
