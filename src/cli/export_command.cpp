@@ -111,6 +111,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage << '\n';
+      return kExitOk;
+    }
     if (arg == "--force") {
       force = true;
     } else if (arg == "--all") {

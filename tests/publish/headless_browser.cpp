@@ -289,6 +289,17 @@ bool HeadlessBrowser::WaitFor(std::string_view expression, std::chrono::millisec
   return false;
 }
 
+void HeadlessBrowser::DisableScripts() {
+  Call("Emulation.setScriptExecutionDisabled", R"({"value":true})");
+}
+
+void HeadlessBrowser::Click(double x, double y) {
+  const std::string at = ",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+                         ",\"button\":\"left\",\"clickCount\":1}";
+  Call("Input.dispatchMouseEvent", "{\"type\":\"mousePressed\"" + at);
+  Call("Input.dispatchMouseEvent", "{\"type\":\"mouseReleased\"" + at);
+}
+
 std::string HeadlessBrowser::Screenshot() {
   const std::string reply = Call("Page.captureScreenshot", R"({"format":"png"})");
   const auto data = JsonString(reply, "data");

@@ -39,6 +39,10 @@ class HeadlessBrowser {
                std::chrono::milliseconds deadline = std::chrono::seconds(20));
   // The page as PNG bytes.
   std::string Screenshot();
+  // Turns the pages' own scripts off (DevTools still evaluates).
+  void DisableScripts();
+  // A left click at a point of the page.
+  void Click(double x, double y);
 
  private:
   // Sends a command and returns its whole reply (empty on a timeout).

@@ -131,6 +131,24 @@ TEST_F(SiteBrowserTest, TheSearchBoxFindsPagesByTheViewersRules) {
   EXPECT_TRUE(Shows("index.html"));
 }
 
+TEST_F(SiteBrowserTest, WithoutScriptsThePagesAreStillLinkedAndNoDeadSearchBoxShows) {
+  m_browser->DisableScripts();
+  m_browser->Navigate(Url("p-1.html"));
+  ASSERT_TRUE(m_browser->WaitFor("location.href === " + test::JsonQuote(Url("p-1.html")) +
+                                 " && document.readyState === 'complete'"));
+  EXPECT_EQ(m_browser->Evaluate("window.BRISCA_PAGES === undefined"), "true");
+  EXPECT_EQ(m_browser->Evaluate("document.getElementById('search').offsetParent === null"), "true");
+  const std::string x = m_browser->Evaluate(
+      "(function(){var r=document.getElementById('next').getBoundingClientRect();"
+      "return r.left + r.width / 2;})()");
+  const std::string y = m_browser->Evaluate(
+      "(function(){var r=document.getElementById('next').getBoundingClientRect();"
+      "return r.top + r.height / 2;})()");
+  ASSERT_FALSE(x.empty());
+  m_browser->Click(std::stod(x), std::stod(y));
+  EXPECT_TRUE(m_browser->WaitFor("location.href === " + test::JsonQuote(Url("p-2.html"))));
+}
+
 TEST_F(SiteBrowserTest, APageLooksLikeAPage) {
   m_browser->Navigate(Url("p-1.html"));
   ASSERT_TRUE(Shows("p-1.html"));
