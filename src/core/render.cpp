@@ -86,10 +86,11 @@ void PageHtmlBuilder::Heading(std::string_view title) {
       .append("\n<br>");
 }
 
-void PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
+std::optional<LinkLine> PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
   // The line right after the heading keeps its indentation.
   if (!firstAfterHeading) line = TrimLeadingSpace(line);
-  if (const auto link = SplitLinkLine(line)) {
+  const auto link = SplitLinkLine(line);
+  if (link) {
     m_html.append(kWideSpace)
         .append("<a href=\"")
         .append(kPageLinkScheme)
@@ -103,6 +104,7 @@ void PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
   } else {
     m_html.append(line).append("\n<br>");
   }
+  return link;
 }
 
 std::string PageHtmlBuilder::Finish() {

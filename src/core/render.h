@@ -4,9 +4,11 @@
 // the view shows: CP932, CR LF in the page file, no character-set declaration.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/book.h"
 #include "platform/profile_file.h"
 
 namespace brisca::core {
@@ -25,7 +27,9 @@ class PageHtmlBuilder {
   explicit PageHtmlBuilder(int size);
   // The page (re)starts with this title; what was built so far is dropped.
   void Heading(std::string_view title);
-  void BodyLine(std::string_view line, bool firstAfterHeading);
+  // Returns the parts of a link line as it was split (views into `line`),
+  // nullopt for a plain line.
+  std::optional<LinkLine> BodyLine(std::string_view line, bool firstAfterHeading);
   bool Empty() const { return m_html.empty(); }
   // The fragment; the no-data notice when no heading was seen.
   std::string Finish();

@@ -195,9 +195,9 @@ std::string PageDocument(const BookSite& site, const PageView& page) {
 
 // The page text the search looks at: the title and the body as the reader
 // sees them, link lines by their labels, tags left out.
-void AppendSearchLine(std::string& text, std::string_view line) {
-  if (const auto link = core::SplitLinkLine(line)) line = link->label;
-  text.append(StripTags(line)).push_back('\n');
+void AppendSearchLine(std::string& text, std::string_view line,
+                      const std::optional<core::LinkLine>& link) {
+  text.append(StripTags(link ? link->label : line)).push_back('\n');
 }
 
 class BookExporter {
@@ -239,8 +239,7 @@ class BookExporter {
       text.clear();
     };
     sink.onBodyLine = [&](std::string_view line, bool first) {
-      builder.BodyLine(line, first);
-      AppendSearchLine(text, line);
+      AppendSearchLine(text, line, builder.BodyLine(line, first));
     };
     sink.onPagesDone = [&](const std::vector<std::string>& ids) {
       PagesDone(ids, builder.Finish(), title, text);

@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "platform/cp932.h"
+#include "publish/site_text.h"
 
 namespace brisca::publish {
 namespace {
@@ -31,24 +32,6 @@ bool StartsWithTag(std::string_view text, std::size_t pos, std::string_view name
   }
   const std::size_t after = pos + name.size();
   return after == text.size() || IsSpace(text[after]) || text[after] == '>' || text[after] == '/';
-}
-
-// The end of a tag that starts at `open` ("<"): one past its ">", quotes
-// respected; npos when the tag never ends. ">" and quotes are never the
-// second byte of a double-byte character, so a byte search is safe here.
-std::size_t TagEnd(std::string_view text, std::size_t open) {
-  char quote = 0;
-  for (std::size_t i = open + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i + 1;
-    }
-  }
-  return std::string_view::npos;
 }
 
 struct Href {
@@ -154,7 +137,7 @@ std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver
     const bool end = !start && anchorOpen && fragment.size() > open + 1 &&
                      fragment[open + 1] == '/' && StartsWithTag(fragment, open + 2, "a");
     if (!start && !end) continue;
-    const std::size_t close = TagEnd(fragment, open);
+    const std::size_t close = HtmlTagEnd(fragment, open);
     if (close == std::string_view::npos) break;
     out.append(fragment.substr(copied, open - copied));
     copied = close;
