@@ -52,6 +52,8 @@ struct BookSite {
 
 struct Writer {
   ExportReport& report;
+  // Whether the folder held files before: only then can a file be replaced.
+  bool replacing = false;
 
   bool Fail(ExportStatus status, std::string message) {
     if (report.status == ExportStatus::Written) {
@@ -65,7 +67,7 @@ struct Writer {
     if (report.status != ExportStatus::Written) return false;
     // An old file is removed rather than truncated: file systems flush a
     // truncated file at once, which makes a repeated export crawl.
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+    if (replacing && ::unlink(file.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
       return Fail(ExportStatus::WriteFailed, file.string() + ": " + std::strerror(errno));
     }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -107,7 +109,8 @@ bool PrepareFolder(const fs::path& folder, bool force, Writer& writer) {
     return writer.Fail(ExportStatus::WriteFailed,
                        folder.string() + ": cannot be read: " + ec.message());
   }
-  if (it != fs::directory_iterator() && !force) {
+  writer.replacing = it != fs::directory_iterator();
+  if (writer.replacing && !force) {
     return writer.Fail(ExportStatus::FolderRefused, folder.string() + ": the folder holds files");
   }
   return true;

@@ -149,6 +149,23 @@ TEST_F(SiteBrowserTest, WithoutScriptsThePagesAreStillLinkedAndNoDeadSearchBoxSh
   EXPECT_TRUE(m_browser->WaitFor("location.href === " + test::JsonQuote(Url("p-2.html"))));
 }
 
+TEST_F(SiteBrowserTest, OnTheBookListADigitOpensThatBook) {
+  const fs::path data = m_dir.path() / "data";
+  fs::create_directories(data);
+  test::WriteCp932(data / "港.txt", test::kHarbourBook);
+  test::WriteCp932(data / "山.txt", "[#]山の目次\r\n[1]峠\r\n[#1]峠\r\n");
+  test::WriteCp932(data / "brisca.ini", "[book]\r\n0=2\r\n1=港\r\n2=山\r\n");
+  m_site = m_dir.path() / "all";
+  ASSERT_EQ(ExportAllSites(data, m_site).status, ExportStatus::Written);
+  m_browser->Navigate(Url("index.html"));
+  ASSERT_TRUE(m_browser->WaitFor("document.readyState === 'complete'"));
+  Key("1", "Numpad1", 97);
+  ASSERT_TRUE(Shows("b-_8e_52/index.html"));
+  Key("1", "Numpad1", 97);
+  ASSERT_TRUE(Shows("b-_8e_52/p-1.html"));
+  EXPECT_EQ(m_browser->EvaluateString("document.querySelector('main font').textContent"), "峠");
+}
+
 TEST_F(SiteBrowserTest, APageLooksLikeAPage) {
   m_browser->Navigate(Url("p-1.html"));
   ASSERT_TRUE(Shows("p-1.html"));
