@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "publish/cjk_radicals.h"
+
 namespace brisca::publish {
 namespace {
 
@@ -254,6 +256,15 @@ std::optional<std::string> NavigationUpdate(std::string_view bytes,
     for (const std::size_t n : all) list += Ref(n) + " ";
     objects[page] = *dict + "/Annots [" + list + "]\n>>";
   }
+  // Text copied or searched in the PDF names ideographs, not radicals.
+  for (std::size_t at = bytes.find("/ToUnicode"); at != std::string_view::npos;
+       at = bytes.find("/ToUnicode", at + 1)) {
+    const auto ref = RefAfter(bytes.substr(at), "/ToUnicode");
+    if (!ref || objects.count(*ref)) continue;
+    const auto object = pdf->Object(*ref);
+    if (!object) continue;
+    if (auto fixed = MapRadicalsToIdeographs(*object)) objects[*ref] = std::move(*fixed);
+  }
   auto catalog = OpenDict(*catalogObject);
   if (!catalog || catalog->find("/Outlines") != std::string::npos ||
       catalog->find("/Dests") != std::string::npos) {
@@ -266,7 +277,8 @@ std::optional<std::string> NavigationUpdate(std::string_view bytes,
   std::map<std::size_t, std::size_t> offsets;
   for (const auto& [number, text] : objects) {
     offsets[number] = bytes.size() + update.size();
-    update += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    update += std::to_string(number) + " 0 obj" + (text.starts_with('\n') ? "" : "\n") + text +
+              (text.ends_with('\n') ? "" : "\n") + "endobj\n";
   }
   const std::size_t xref = bytes.size() + update.size();
   update += "xref\n";

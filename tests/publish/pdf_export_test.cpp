@@ -20,15 +20,15 @@ constexpr const char* kBook =
     "[#3]フェリー\r\n"
     "毎朝出ます。\r\n"
     "[1]みなと\r\n"
-    "[#]もくじ\r\n"
+    "[#]目次\r\n"
     "[1]みなと\r\n"
     "[2]おみやげ\r\n"
     "[3]フェリー\r\n"
     "[9]ないページ\r\n"
     "<a href=\"http://example.com/\">ウェブ</a>\r\n"
-    "[#1]みなと\r\n"
+    "[#1]港の食堂\r\n"
     "[2]おみやげ\r\n"
-    "[#2]おみやげ\r\n"
+    "[#2]民宿と西口\r\n"
     "せんべい\r\n";
 
 class PdfExportTest : public ::testing::Test {
@@ -59,7 +59,8 @@ TEST_F(PdfExportTest, ContentsFirstEachPageOnItsOwnSheetWithEmbeddedFonts) {
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
 
-  const char* titles[] = {"もくじ", "フェリー", "みなと", "おみやげ"};
+  // Kanji that the font shares with radicals come out as the kanji.
+  const char* titles[] = {"目次", "フェリー", "港の食堂", "民宿と西口"};
   for (int sheet = 1; sheet <= 4; ++sheet) {
     const std::string text = Tool({"pdftotext", "-f", std::to_string(sheet), "-l",
                                    std::to_string(sheet), m_pdf.string(), "-"});
@@ -103,7 +104,7 @@ TEST_F(PdfExportTest, PageLinksJumpToTheirSheetsAndTheOutlineListsThePages) {
     outline.push_back((*it)[1].str() + " " + (*it)[2].str());
   }
   EXPECT_EQ(outline,
-            (std::vector<std::string>{"1 もくじ", "2 フェリー", "3 みなと", "4 おみやげ"}));
+            (std::vector<std::string>{"1 目次", "2 フェリー", "3 港の食堂", "4 民宿と西口"}));
 }
 
 TEST_F(PdfExportTest, PaperCanBeChosenAndAFailedWriteIsReported) {
