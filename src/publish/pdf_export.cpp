@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -87,13 +88,22 @@ bool ReadPages(const fs::path& book, std::vector<Page>& pages) {
 }
 
 // Qt needs an application object to draw text; the command line has none.
+// Its start-up remarks (a missing runtime folder when run as root) are no
+// business of the command's user, so they are held back while it starts.
 void EnsureGuiApplication() {
   if (QCoreApplication::instance() != nullptr) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "brisca-book";
   static char* argv[] = {name, nullptr};
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
+      });
   static QGuiApplication app(argc, argv);
+  qInstallMessageHandler(previous);
 }
 
 QPageSize::PageSizeId PageSizeOf(Paper paper) {
@@ -223,7 +233,7 @@ PdfReport ExportBookPdf(const fs::path& book, const fs::path& file, const PdfOpt
   }
   if (pages.empty() || !pages.front().id.empty()) {
     // A book without a contents page still opens on one.
-    pages.insert(pages.begin(), Page{"", {}, core::PageHtmlBuilder(0).Finish()});
+    pages.insert(pages.begin(), Page{"", {}, MissingContentsFragment()});
   }
   report.pages = pages.size();
   EnsureGuiApplication();

@@ -252,8 +252,7 @@ class BookExporter {
     }
     if (!m_site.FileOf("")) {
       // A book without a contents page still opens on one.
-      const std::string notice = Decode(core::PageHtmlBuilder(kPublishedTextSize).Finish());
-      WritePage("", "", NoDataText(notice));
+      WritePage("", "", Decode(MissingContentsFragment()));
     }
     return WriteScripts();
   }
@@ -265,16 +264,6 @@ class BookExporter {
       return std::string(cp932);
     }
     return m_decode(cp932).text;
-  }
-
-  // The notice a missing page shows offers to edit it; a site cannot.
-  static std::string NoDataText(const std::string& fragment) {
-    const std::string notice = platform::Cp932ToUtf8(core::NoDataNotice()).text;
-    const std::size_t at = fragment.find(notice);
-    if (at == std::string::npos) return fragment;
-    std::string text = fragment;
-    text.replace(at, notice.size(), "<p>データがありません");
-    return text;
   }
 
   void PagesDone(const std::vector<std::string>& ids, const std::string& fragment,

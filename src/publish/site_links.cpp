@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/book.h"
+#include "core/render.h"
 #include "platform/cp932.h"
 #include "publish/site_text.h"
 
@@ -90,6 +91,15 @@ std::string BookNameOf(std::string_view bookPart) {
 enum class Action { Keep, Unwrap, Replace, Missing };
 
 }  // namespace
+
+std::string MissingContentsFragment() {
+  std::string fragment = core::PageHtmlBuilder(0).Finish();
+  const std::string& notice = core::NoDataNotice();
+  if (const std::size_t at = fragment.find(notice); at != std::string::npos) {
+    fragment.replace(at, notice.size(), platform::Utf8ToCp932("<p>データがありません").text);
+  }
+  return fragment;
+}
 
 std::string PercentEncode(std::string_view bytes, bool keepSlash) {
   constexpr char kHex[] = "0123456789ABCDEF";

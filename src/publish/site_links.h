@@ -38,6 +38,11 @@ struct MissingLink {
 std::string RewriteLinks(std::string_view fragment, const LinkResolver& resolver,
                          std::vector<MissingLink>& missing);
 
+// The page (CP932) a published book without a contents page opens on: the
+// viewer's no-data notice without its offer to edit the page, which neither
+// a website nor a PDF can keep.
+std::string MissingContentsFragment();
+
 // A path (CP932, "/" or "\" separated) as a relative address: UTF-8, every
 // byte a URL cannot carry as it is percent-encoded; an absolute path becomes
 // a file: address.
