@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/book.h"
+#include "core/book_pages.h"
 #include "core/book_reader.h"
 #include "platform/cp932.h"
 
@@ -34,21 +35,6 @@ bool Holds(const Segment& segment, const std::string& id) {
 
 }  // namespace
 
-// An id with a "]" in it could never be named by a link, so each id ends at
-// the first "]".
-std::vector<std::string> HeadingIds(std::string_view line) {
-  std::vector<std::string> ids;
-  for (std::size_t open = platform::Find(line, kHeadingMarker); open != platform::kNpos;
-       open = platform::Find(line, kHeadingMarker, open + kHeadingMarker.size())) {
-    const std::size_t start = open + kHeadingMarker.size();
-    const std::size_t close = platform::Find(line, "]", start);
-    if (close == platform::kNpos) continue;
-    std::string id(line.substr(start, close - start));
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-  }
-  return ids;
-}
-
 std::vector<Finding> CheckBook(std::istream& book) {
   std::vector<Segment> segments;
   core::BookReader reader(book);
@@ -58,7 +44,7 @@ std::vector<Finding> CheckBook(std::istream& book) {
     ++number;
     if (line.find(kHeadingMarker) != std::string_view::npos &&
         platform::Contains(line, kHeadingMarker)) {
-      segments.push_back({number, HeadingIds(line), 0, {}});
+      segments.push_back({number, core::HeadingIds(line), 0, {}});
       continue;
     }
     if (segments.empty()) continue;

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "cli/book_check.h"
+#include "cli/export_command.h"
 #include "core/book.h"
+#include "core/book_pages.h"
 #include "core/book_reader.h"
 #include "core/render.h"
 #include "platform/cp932.h"
@@ -44,6 +46,14 @@ Commands:
   ini getint FILE SECTION KEY [DEFAULT]
   ini set FILE SECTION KEY VALUE
                                read or write a settings file as the viewer does
+  export BOOK FOLDER [--force] the book as a website: FOLDER/index.html is its
+                               contents page (FOLDER must be missing or empty
+                               unless --force)
+  export --all DATA_FOLDER FOLDER [--force]
+                               every book registered in DATA_FOLDER, each in
+                               its own folder, with a book list as index.html
+  export --pdf BOOK FILE.pdf [--paper A4|A5|B5|Letter|Legal]
+                               the book as a PDF (A4 unless --paper)
 
 The contents page has the empty identifier: write it as "".
 Text is read and written as UTF-8; with --encoding cp932 standard input and
@@ -164,7 +174,7 @@ int Pages(Context& ctx) {
   while (reader.NextContaining("[#", line)) {
     const std::size_t close = platform::Find(line, "]");
     const std::string_view title = close == platform::kNpos ? "" : line.substr(close + 1);
-    for (const auto& id : HeadingIds(line)) {
+    for (const auto& id : core::HeadingIds(line)) {
       std::string row = id;
       row.push_back('\t');
       row.append(title);
@@ -407,6 +417,10 @@ std::optional<int> ParseOptions(Context& ctx, const std::vector<std::string>& ar
 int RunBriscaBook(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
   Context ctx{in, out, err};
+  // export has options of its own.
+  if (!args.empty() && args[0] == "export") {
+    return RunExport(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   if (const auto done = ParseOptions(ctx, args)) return *done;
   if (ctx.words.empty()) {
     return Fail(ctx, kExitUsage, "no command given (see brisca-book --help)");

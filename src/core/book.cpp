@@ -38,11 +38,6 @@ bool HasMarker(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos && platform::Contains(line, marker);
 }
 
-std::string_view TitleOf(std::string_view heading) {
-  const std::size_t close = platform::Find(heading, "]");
-  return close == platform::kNpos ? std::string_view{} : heading.substr(close + 1);
-}
-
 // Writes everything or reports failure; retries short writes and signals.
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -132,13 +127,18 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
       }
     }
     found = true;
-    if (sink.onHeading) sink.onHeading(line, TitleOf(line));
+    if (sink.onHeading) sink.onHeading(line, HeadingTitle(line));
     // The line right after a heading is never tested for the heading itself:
     // any "[#" there ends the page at once.
     if (!reader.Next(line)) return true;
     if (HasMarker(line, kHeadingMarker)) return true;
     if (sink.onBodyLine) sink.onBodyLine(line, true);
   }
+}
+
+std::string_view HeadingTitle(std::string_view heading) {
+  const std::size_t close = platform::Find(heading, "]");
+  return close == platform::kNpos ? std::string_view{} : heading.substr(close + 1);
 }
 
 std::optional<LinkLine> SplitLinkLine(std::string_view line) {

@@ -15,6 +15,13 @@
 
 namespace brisca::core {
 
+// The link addresses that are commands rather than places (UTF-8; a book's
+// CP932 bytes hold them converted):
+inline constexpr std::string_view kPageLinkScheme = "now::";   // + identifier: a page of this book
+inline constexpr std::string_view kBookLinkMarker = ".txt::";  // book + it + identifier
+inline constexpr std::string_view kEditLinkMarker = "#編集";   // edit the page on screen
+inline constexpr std::string_view kLaunchLinkMarker = "#起動#";  // + path: open it with the desktop
+
 // Identifiers are at most this many bytes.
 inline constexpr std::size_t kMaxPageIdBytes = 10;
 
@@ -39,6 +46,9 @@ struct PageScanSink {
 // Runs the page scan for `pageId` over the lines of `in`. True when the page
 // was found.
 bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
+
+// The title of a heading line: the text after its first "]".
+std::string_view HeadingTitle(std::string_view heading);
 
 // The parts of a link line: a body line holding both "[" and "]".
 struct LinkLine {

@@ -23,6 +23,8 @@ constexpr std::string_view kWideSpace = "\x81\x40";
 // more than the list can hold.
 constexpr std::uint32_t kMaxListedBooks = kMaxRegisteredBooks;
 
+}  // namespace
+
 const std::string& NoDataNotice() {
   static const std::string text =
       platform::Utf8ToCp932(
@@ -31,6 +33,8 @@ const std::string& NoDataNotice() {
           .text;
   return text;
 }
+
+namespace {
 
 const std::string& BookListHeading() {
   static const std::string text = platform::Utf8ToCp932("ブック一覧").text;
@@ -71,6 +75,49 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view bytes) {
 
 }  // namespace
 
+PageHtmlBuilder::PageHtmlBuilder(int size)
+    : m_titleFont(FontOpen(std::int64_t{size} + 1)), m_bodyFont(FontOpen(size)) {}
+
+void PageHtmlBuilder::Heading(std::string_view title) {
+  m_html.assign(m_titleFont)
+      .append(title)
+      .append("</font>\n\n")
+      .append(m_bodyFont)
+      .append("\n<br>");
+}
+
+std::optional<LinkLine> PageHtmlBuilder::BodyLine(std::string_view line, bool firstAfterHeading) {
+  // The line right after the heading keeps its indentation.
+  if (!firstAfterHeading) line = TrimLeadingSpace(line);
+  const auto link = SplitLinkLine(line);
+  if (link) {
+    m_html.append(kWideSpace)
+        .append("<a href=\"")
+        .append(kPageLinkScheme)
+        .append(link->target)
+        .append("\">")
+        .append(link->target)
+        .append("</a>")
+        .append(kWideSpace)
+        .append(link->label)
+        .append("<br>");
+  } else {
+    m_html.append(line).append("\n<br>");
+  }
+  return link;
+}
+
+std::string PageHtmlBuilder::Finish() {
+  if (m_html.empty()) {
+    m_html.assign("\n")
+        .append(m_bodyFont)
+        .append("\n<br>")
+        .append(NoDataNotice())
+        .append("\n<font>\n<br>");
+  }
+  return std::move(m_html);
+}
+
 std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size) {
   if (book.native().find(kBrowserResources) != std::string::npos) return {};
   std::ifstream in;
@@ -78,39 +125,12 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
     ShowOpenError(book);
     return {};
   }
-  const std::string titleFont = FontOpen(std::int64_t{size} + 1);
-  const std::string bodyFont = FontOpen(size);
-  std::string html;
+  PageHtmlBuilder builder(size);
   PageScanSink sink;
-  sink.onHeading = [&](std::string_view, std::string_view title) {
-    html.assign(titleFont).append(title).append("</font>\n\n").append(bodyFont).append("\n<br>");
-  };
-  sink.onBodyLine = [&](std::string_view line, bool firstAfterHeading) {
-    // The line right after the heading keeps its indentation.
-    if (!firstAfterHeading) line = TrimLeadingSpace(line);
-    if (const auto link = SplitLinkLine(line)) {
-      html.append(kWideSpace)
-          .append("<a href=\"now::")
-          .append(link->target)
-          .append("\">")
-          .append(link->target)
-          .append("</a>")
-          .append(kWideSpace)
-          .append(link->label)
-          .append("<br>");
-    } else {
-      html.append(line).append("\n<br>");
-    }
-  };
+  sink.onHeading = [&](std::string_view, std::string_view title) { builder.Heading(title); };
+  sink.onBodyLine = [&](std::string_view line, bool first) { builder.BodyLine(line, first); };
   ScanPage(in, pageId, sink);
-  if (html.empty()) {
-    html.assign("\n")
-        .append(bodyFont)
-        .append("\n<br>")
-        .append(NoDataNotice())
-        .append("\n<font>\n<br>");
-  }
-  return html;
+  return builder.Finish();
 }
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book) {

@@ -4,9 +4,11 @@
 // the view shows: CP932, CR LF in the page file, no character-set declaration.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/book.h"
 #include "platform/profile_file.h"
 
 namespace brisca::core {
@@ -17,6 +19,30 @@ inline constexpr std::string_view kBodyStart =
     "alink=\"#0000cc\">";
 inline constexpr std::string_view kBodyEnd = "</body>";
 inline constexpr std::string_view kDocumentEnd = "</html>";
+
+// Builds the HTML fragment of a page from what the page scan reports, so a
+// single page and a whole book walked in one pass give the same bytes.
+class PageHtmlBuilder {
+ public:
+  explicit PageHtmlBuilder(int size);
+  // The page (re)starts with this title; what was built so far is dropped.
+  void Heading(std::string_view title);
+  // Returns the parts of a link line as it was split (views into `line`),
+  // nullopt for a plain line.
+  std::optional<LinkLine> BodyLine(std::string_view line, bool firstAfterHeading);
+  bool Empty() const { return m_html.empty(); }
+  // The fragment; the no-data notice when no heading was seen.
+  std::string Finish();
+
+ private:
+  std::string m_titleFont;
+  std::string m_bodyFont;
+  std::string m_html;
+};
+
+// The notice a page the book lacks shows (CP932): "there is no data" and a
+// link that edits the page.
+const std::string& NoDataNotice();
 
 // The HTML fragment of one page at text size step `size`, without touching the
 // settings file. Shows the open-error message and returns an empty fragment

@@ -13,10 +13,15 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 
 std::size_t Find(std::string_view text, std::string_view marker, std::size_t from) {
   if (marker.empty()) return from <= text.size() ? from : kNpos;
-  for (std::size_t pos = from; pos < text.size(); pos += CharLength(text, pos)) {
-    if (text.compare(pos, marker.size(), marker) == 0) return pos;
+  // A byte search finds each candidate fast; stepping by characters from the
+  // last boundary tells whether it starts a character or lies inside one.
+  std::size_t boundary = from;
+  for (;;) {
+    const std::size_t candidate = text.find(marker, boundary);
+    if (candidate == kNpos) return kNpos;
+    while (boundary < candidate) boundary += CharLength(text, boundary);
+    if (boundary == candidate) return candidate;
   }
-  return kNpos;
 }
 
 std::size_t FindLast(std::string_view text, std::string_view marker) {
@@ -59,10 +64,13 @@ namespace {
 
 // Converts with iconv, replacing each unconvertible sequence and going on, so a
 // damaged byte costs one replacement character and never the rest of the text.
-Conversion Convert(std::string_view input, const char* to, const char* from,
-                   std::string_view replacement, bool cp932Input) {
+constexpr const char* kUtf8 = "UTF-8";
+constexpr const char* kCp932 = "CP932";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+Conversion ConvertWith(iconv_t cd, std::string_view input, std::string_view replacement,
+                       bool cp932Input) {
   Conversion result;
-  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     result.ok = false;
     result.firstBad = 0;
@@ -106,18 +114,35 @@ Conversion Convert(std::string_view input, const char* to, const char* from,
   std::size_t outLeft = sizeof buffer;
   iconv(cd, nullptr, nullptr, &out, &outLeft);
   result.text.append(buffer, static_cast<std::size_t>(out - buffer));
-  iconv_close(cd);
+  // Ready for the next text.
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return result;
+}
+
+Conversion Convert(std::string_view input, const char* to, const char* from,
+                   std::string_view replacement, bool cp932Input) {
+  iconv_t cd = iconv_open(to, from);
+  Conversion result = ConvertWith(cd, input, replacement, cp932Input);
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   return result;
 }
 
 }  // namespace
 
 Conversion Cp932ToUtf8(std::string_view cp932) {
-  return Convert(cp932, "UTF-8", "CP932", "\xEF\xBF\xBD", true);
+  return Convert(cp932, kUtf8, kCp932, kReplacementCharacter, true);
 }
 
-Conversion Utf8ToCp932(std::string_view utf8) {
-  return Convert(utf8, "CP932", "UTF-8", "?", false);
+Conversion Utf8ToCp932(std::string_view utf8) { return Convert(utf8, kCp932, kUtf8, "?", false); }
+
+Cp932Decoder::Cp932Decoder() : m_codec(iconv_open(kUtf8, kCp932)) {}
+
+Cp932Decoder::~Cp932Decoder() {
+  if (m_codec != reinterpret_cast<void*>(-1)) iconv_close(static_cast<iconv_t>(m_codec));
+}
+
+Conversion Cp932Decoder::operator()(std::string_view cp932) {
+  return ConvertWith(static_cast<iconv_t>(m_codec), cp932, kReplacementCharacter, true);
 }
 
 }  // namespace brisca::platform

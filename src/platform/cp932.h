@@ -54,4 +54,18 @@ struct Conversion {
 Conversion Cp932ToUtf8(std::string_view cp932);
 Conversion Utf8ToCp932(std::string_view utf8);
 
+// Cp932ToUtf8 for many texts in a row (every page of a book): the codec is
+// opened once, not once per text.
+class Cp932Decoder {
+ public:
+  Cp932Decoder();
+  ~Cp932Decoder();
+  Cp932Decoder(const Cp932Decoder&) = delete;
+  Cp932Decoder& operator=(const Cp932Decoder&) = delete;
+  Conversion operator()(std::string_view cp932);
+
+ private:
+  void* m_codec;
+};
+
 }  // namespace brisca::platform

@@ -230,9 +230,59 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
 TEST_F(BriscaBookTest, HelpNamesEveryCommand) {
   const Outcome run = Book({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* command : {"pages", "show", "read", "write", "step", "check", "ini get"}) {
+  for (const char* command :
+       {"pages", "show", "read", "write", "step", "check", "ini get", "export"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
+}
+
+TEST_F(BriscaBookTest, ExportWritesTheSiteAndListsMissingLinks) {
+  m_dir.WriteFile(m_book, Sj("[#]目次\r\n[1]一\r\n[9]ない\r\n[#1]一\r\n"));
+  const fs::path site = m_dir.path() / "site";
+  const Outcome run = Book({"export", m_book.string(), site.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("exported 2 pages of 1 book to " + site.string()), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("1 link names a page not in the site"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err,
+            "brisca-book: 本: page \"\" links to page \"9\", which the book does not have; "
+            "shown as text\n");
+  EXPECT_TRUE(fs::is_regular_file(site / "p-1.html"));
+}
+
+TEST_F(BriscaBookTest, ExportExitStatuses) {
+  const fs::path site = m_dir.path() / "site";
+  fs::create_directories(site);
+  m_dir.WriteFile(site / "keep.txt", "mine");
+  struct ExitCase {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string book = m_book.string();
+  const ExitCase cases[] = {
+      {{"export"}, 2, "export takes a book and a folder"},
+      {{"export", book}, 2, "export takes a book and a folder"},
+      {{"export", "--bogus", book, site.string()}, 2, "unknown option \"--bogus\""},
+      {{"export", "--paper", "A4", book, site.string()}, 2, "--paper belongs to --pdf"},
+      {{"export", "--pdf", "--all", book, "x.pdf"}, 2, "does not go with --all"},
+      {{"export", "--pdf", book, "x.pdf", "--paper", "A0"}, 2, "unknown paper \"A0\""},
+      {{"export", (m_dir.path() / "gone.txt").string(), site.string()},
+       2,
+       "gone.txt: cannot be read"},
+      {{"export", book, site.string()},
+       2,
+       site.string() + ": the folder holds files; give --force"},
+      {{"export", "--all", m_dir.path().string(), site.string()}, 2, "no settings file"},
+      {{"export", book, site.string(), "--force"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Book(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back() << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadFile(site / "keep.txt"), "mine");
+  EXPECT_TRUE(fs::is_regular_file(site / "index.html"));
 }
 
 }  // namespace
