@@ -26,6 +26,10 @@ bool ReadBookLine(std::istream& in, std::string& line);
 // folder or unreadable.
 bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in);
 
+// The title of a heading line: the text after its first "]" (CP932
+// characters), empty without one.
+std::string_view HeadingTitle(std::string_view heading);
+
 // What the page scan reports while it walks the book.
 struct PageScanSink {
   // The page (re)starts: the heading line and its title (the text after its

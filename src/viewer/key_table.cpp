@@ -74,6 +74,8 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
   }
 }
 
+int DigitOfVirtualKey(int vk) { return vk >= kVkNumpad0 ? vk - kVkNumpad0 : vk - kVk0; }
+
 KeyAction ActionForVirtualKey(int vk) {
   if ((vk >= kVk0 && vk <= kVk9) || (vk >= kVkNumpad0 && vk <= kVkNumpad9)) return KeyAction::Digit;
   switch (vk) {
@@ -107,7 +109,7 @@ bool RunKeyTable(int vk, CTavoloDoc& doc) {
     doc.OnDigitKey(vk);
     return true;
   }
-  CMenuView* bar = doc.m_pNavBar;
+  CMenuView* bar = doc.NavBar();
   if (bar == nullptr) return true;
   switch (action) {
     case KeyAction::Back:

@@ -36,6 +36,10 @@ inline constexpr int kVkOem2 = 191;  // the slash key
 // top-row digits and the main keyboard's punctuation.
 int VirtualKeyFromEvent(const QKeyEvent& event);
 
+// The digit (0-9) of a digit key: 48-57 on the main keyboard, 96-105 on the
+// keypad.
+int DigitOfVirtualKey(int vk);
+
 enum class KeyAction { None, Back, Forward, NextPage, PrevPage, TextSize, Contents, Digit };
 
 // What the table does with a virtual key.

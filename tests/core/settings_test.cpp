@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/book_list.h"
 #include "platform/registry_store.h"
 #include "support/temp_dir.h"
 #include "test_text.h"

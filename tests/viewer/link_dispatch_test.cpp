@@ -69,7 +69,7 @@ TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
 
   View().Navigate2("Other.txt::3");
   EXPECT_EQ(Title(), "ブリスカ１ - Other");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "Other.txt");
   EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
   EXPECT_EQ(Slots().front(), "Other,3");
   // Every navigation the program starts passes the dispatch too, also the
@@ -112,7 +112,7 @@ TEST_F(LinkDispatch, RelativeLinksArriveResolvedAgainstThePageFile) {
   // A book link that is not scheme-like opens the book beside the page file.
   ClickLink(QString::fromUtf8("別冊.txt::3"));
   EXPECT_EQ(m_addresses.at(m_addresses.size() - 2), folder + "別冊.txt::3");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "別冊.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "別冊.txt");
   EXPECT_EQ(Title(), "ブリスカ１ - 別冊");
   EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
 
@@ -220,7 +220,7 @@ TEST_F(BookListLinks, AListedNameOutsideTheDataFolderOpensNothing) {
   m_ui.messages.clear();
   ClickLink(QStringLiteral("Other.txt::"));
   EXPECT_EQ(Title(), "ブリスカ１ - Other");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "Other.txt");
   Trigger(kIdBookList);
   View().Navigate2(View().CurrentAddress().substr(0, View().CurrentAddress().rfind('/')) +
                    "/../data/Guide.txt::");
