@@ -104,7 +104,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
   return RenderPage(pageId, book, size);
 }
 
-bool WritePageFileTo(const std::filesystem::path& file, std::string_view body) {
+bool WritePageFile(std::string_view body) {
   std::string page;
   page.reserve(body.size() + body.size() / 16 + 256);
   page.append(kDocumentStart).append(kCrLf).append(kBodyStart).append(kCrLf);
@@ -113,10 +113,8 @@ bool WritePageFileTo(const std::filesystem::path& file, std::string_view body) {
     page.push_back(c);
   }
   page.append(kCrLf).append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return platform::WriteWholeFile(file, page);
+  return platform::WriteWholeFile(PageFilePath(), page);
 }
-
-bool WritePageFile(std::string_view body) { return WritePageFileTo(PageFilePath(), body); }
 
 bool WriteBookListPage() {
   std::int64_t size = 0;

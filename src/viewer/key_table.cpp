@@ -39,9 +39,6 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
         return kVkSubtract;
       case Qt::Key_Slash:
         return kVkDivide;
-      case Qt::Key_Period:
-      case Qt::Key_Comma:
-        return kVkDecimal;
       default:
         // With Num Lock off the keypad sends the cursor keys; they keep their
         // meaning as arrows.
@@ -53,8 +50,6 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
   switch (key) {
     case Qt::Key_Pause:
       return kVkPause;
-    case Qt::Key_F6:
-      return kVkF6;
     // On the Japanese layout ":" and "*" share one key, ";" and "+" another,
     // "-" and "=" a third, "/" and "?" a fourth.
     case Qt::Key_Colon:

@@ -54,7 +54,6 @@ class CMainFrame : public QMainWindow {
   std::vector<QAction*> Actions(int commandId) const;
   CMenuView* menuView() const { return m_bar; }
   CTavoloView* tavoloView() const { return m_view; }
-  CFrameSplitterWnd* splitter() const { return m_splitter; }
   QSystemTrayIcon* trayIcon() const { return m_tray; }
   QMenu* trayMenu() const { return m_trayMenu; }
   // The pane menu commands go to: the bar at start, later the pane last

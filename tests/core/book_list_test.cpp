@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "platform/profile_file.h"
 #include "support/temp_dir.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace brisca::core {
 namespace {

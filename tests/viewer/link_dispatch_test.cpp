@@ -96,9 +96,9 @@ TEST_F(LinkDispatch, LaunchAndWebAddressesGoToTheDesktop) {
 TEST_F(LinkDispatch, RelativeLinksArriveResolvedAgainstThePageFile) {
   const std::string folder = "file://" + m_temp.dataDir().string() + "/";
   m_temp.WriteFile(m_temp.dataDir() / "Links.txt",
-                   Cp932("[#]Links\r\n<a href=\"sub.htm\">sub</a>\r\n"
-                         "<a href=\"go.htm?to=http://example.com/\">go</a>\r\n"
-                         "<a href=\"別冊.txt::3\">extra</a>\r\n"));
+                   Sj("[#]Links\r\n<a href=\"sub.htm\">sub</a>\r\n"
+                      "<a href=\"go.htm?to=http://example.com/\">go</a>\r\n"
+                      "<a href=\"別冊.txt::3\">extra</a>\r\n"));
   m_temp.WriteFile(m_temp.dataDir() / "sub.htm", "<p>Sub page</p>");
   m_temp.WriteFile(m_temp.dataDir() / "go.htm", "<p>Go</p>");
   std::filesystem::copy_file(m_temp.dataDir() / "Other.txt", m_temp.dataDir() / "別冊.txt");
@@ -133,7 +133,7 @@ TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
   ASSERT_NE(PageFile().find("データがありません"), std::string::npos);
   const std::size_t visits = m_addresses.size();
   {
-    ModalCloser closer;
+    ModalAnswer closer;
     ClickLink(QString::fromUtf8("#編集"));
     EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
   }
@@ -145,7 +145,7 @@ TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
 }
 
 TEST_F(LinkDispatch, AnAddressWithTheEditMarkerAndAWebAddressOpensTheEditor) {
-  ModalCloser closer;
+  ModalAnswer closer;
   EXPECT_TRUE(View().OnBeforeNavigate2("http://example.com/#編集"));
   EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
 }
@@ -197,7 +197,7 @@ class BookListLinks : public ViewerTest {
                      "[book]\r\n0=3\r\n1=Guide\r\n2=../../etc/x\r\n3=Other\r\n");
     const std::filesystem::path outside = m_temp.dataDir() / "../../etc/x.txt";
     std::filesystem::create_directories(outside.parent_path());
-    std::filesystem::copy_file(ViewerFixtureFile("Other.txt"), outside);
+    std::filesystem::copy_file(FixtureFile("viewer", "Other.txt"), outside);
     StartViewer();
   }
 };

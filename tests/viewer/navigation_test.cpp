@@ -25,7 +25,7 @@ TEST_F(Navigation, StartsOnTheBookListWithAnEmptyHistory) {
   EXPECT_GT(View().height(), Bar().height());
 }
 
-TEST_F(Navigation, WalksTheReadingHistoryOfTheWorkedExample) {
+TEST_F(Navigation, BackAndForwardWalkTheVisitedPagesAndTheBookList) {
   struct Step {
     const char* what;
     std::vector<std::string> entries;
