@@ -12,7 +12,8 @@
 namespace brisca::core {
 namespace {
 
-// The web browser control's own resource library: its pages are never books.
+// A path naming the browser's resource library belongs to an error page of
+// the page view, never to a book, and is not read.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
 constexpr std::string_view kCrLf = "\r\n";
 // The full-width space U+3000 in CP932.
