@@ -24,7 +24,6 @@ namespace {
 const std::string kRegisterCaption = "ブックの登録";
 const std::string kDeleteCaption = "ブックの削除";
 const std::string kSaveCaption = "名前をつけて保存";
-
 const std::string kOpenBookCaption = "ブックを開く";
 
 // Copies a book, replacing what lies at `to`; copying a file onto itself is
@@ -58,9 +57,9 @@ void CTavoloDoc::ResetHistory() {
 }
 
 void CTavoloDoc::GoToPage(const std::string& page) {
-  // The bar's change handler stores the identifier, renders the page and
-  // records the visit while book-list mode still holds its old value, so a
-  // visit made from the book list is recorded as the book list's entry.
+  // The bar's field hands the identifier back to ShowPageNumber, which renders
+  // the page and records the visit while book-list mode still holds its old
+  // value, so a visit made from the book list is recorded as its entry.
   if (m_pNavBar != nullptr) m_pNavBar->SetPageNumber(page);
   m_bBookList = false;
   UpdateTitle();
