@@ -160,7 +160,7 @@ void BM_KeyToPage(benchmark::State& state) {
     QApplication::processEvents();
     const double measured = Seconds(start);
 
-    if (viewer.doc.m_strPageId != target) {
+    if (viewer.doc.PageId() != target) {
       state.SkipWithError("the key did not show the expected page");
       return;
     }

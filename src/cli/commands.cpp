@@ -13,6 +13,7 @@
 #include "core/book.h"
 #include "core/book_pages.h"
 #include "core/book_reader.h"
+#include "core/page_text.h"
 #include "core/render.h"
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
@@ -172,8 +173,7 @@ int Pages(Context& ctx) {
   core::BookReader reader(in);
   std::string_view line;
   while (reader.NextContaining("[#", line)) {
-    const std::size_t close = platform::Find(line, "]");
-    const std::string_view title = close == platform::kNpos ? "" : line.substr(close + 1);
+    const std::string_view title = core::HeadingTitle(line);
     for (const auto& id : core::HeadingIds(line)) {
       std::string row = id;
       row.push_back('\t');
@@ -246,8 +246,7 @@ int Write(Context& ctx) {
                       " of the page holds \"[#\", which would end the page; the book is unchanged");
     }
   }
-  std::string page = "\n[#" + *id + "]";
-  page.append(lines[0]).push_back('\n');
+  std::string page = core::BuildPageHeading(*id, lines[0]);
   for (std::size_t i = 1; i < lines.size(); ++i) page.append(lines[i]).push_back('\n');
 
   switch (core::ReplacePage(*id, book, page)) {

@@ -14,6 +14,7 @@
 
 #include "core/book_reader.h"
 #include "core/settings.h"
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 
@@ -38,20 +39,6 @@ bool HasMarker(std::string_view line, std::string_view marker) {
   return line.find(marker) != std::string_view::npos && platform::Contains(line, marker);
 }
 
-// Writes everything or reports failure; retries short writes and signals.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Collects output in a large buffer so the copy of a big book costs few
 // system calls; remembers the first failure.
 class BufferedOut {
@@ -60,14 +47,14 @@ class BufferedOut {
   void Append(std::string_view bytes) {
     if (bytes.size() >= kWriteChunk) {
       Flush();
-      if (m_ok) m_ok = WriteAll(m_fd, bytes.data(), bytes.size());
+      if (m_ok) m_ok = platform::WriteAll(m_fd, bytes);
       return;
     }
     m_buffer.append(bytes);
     if (m_buffer.size() >= kWriteChunk) Flush();
   }
   bool Flush() {
-    if (m_ok && !m_buffer.empty()) m_ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size());
+    if (m_ok && !m_buffer.empty()) m_ok = platform::WriteAll(m_fd, m_buffer);
     m_buffer.clear();
     return m_ok;
   }
@@ -86,6 +73,11 @@ std::string PadToWidth(std::int64_t value, std::size_t width) {
 }
 
 }  // namespace
+
+std::string_view HeadingTitle(std::string_view heading) {
+  const std::size_t close = platform::Find(heading, "]");
+  return close == platform::kNpos ? std::string_view{} : heading.substr(close + 1);
+}
 
 bool ReadBookLine(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
@@ -134,11 +126,6 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
     if (HasMarker(line, kHeadingMarker)) return true;
     if (sink.onBodyLine) sink.onBodyLine(line, true);
   }
-}
-
-std::string_view HeadingTitle(std::string_view heading) {
-  const std::size_t close = platform::Find(heading, "]");
-  return close == platform::kNpos ? std::string_view{} : heading.substr(close + 1);
 }
 
 std::optional<LinkLine> SplitLinkLine(std::string_view line) {

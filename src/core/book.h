@@ -33,6 +33,10 @@ bool ReadBookLine(std::istream& in, std::string& line);
 // folder or unreadable.
 bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in);
 
+// The title of a heading line: the text after its first "]" (CP932
+// characters), empty without one.
+std::string_view HeadingTitle(std::string_view heading);
+
 // What the page scan reports while it walks the book.
 struct PageScanSink {
   // The page (re)starts: the heading line and its title (the text after its
@@ -46,9 +50,6 @@ struct PageScanSink {
 // Runs the page scan for `pageId` over the lines of `in`. True when the page
 // was found.
 bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
-
-// The title of a heading line: the text after its first "]".
-std::string_view HeadingTitle(std::string_view heading);
 
 // The parts of a link line: a body line holding both "[" and "]".
 struct LinkLine {

@@ -1,27 +1,23 @@
 #include "core/render.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 
 #include "core/book.h"
+#include "core/book_list.h"
 #include "core/settings.h"
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
 
 namespace brisca::core {
 namespace {
 
-// The web browser control's own resource library: its pages are never books.
+// A path naming the browser's resource library belongs to an error page of
+// the page view, never to a book, and is not read.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
 constexpr std::string_view kCrLf = "\r\n";
 // The full-width space U+3000 in CP932.
 constexpr std::string_view kWideSpace = "\x81\x40";
-// Registered books are counted by a settings value; a damaged value lists no
-// more than the list can hold.
-constexpr std::uint32_t kMaxListedBooks = kMaxRegisteredBooks;
 
 }  // namespace
 
@@ -53,25 +49,6 @@ std::string_view TrimLeadingSpace(std::string_view line) {
 
 // The text size as the settings file holds it; stored as a signed number.
 std::int64_t SizeFrom(std::uint32_t stored) { return static_cast<std::int32_t>(stored); }
-
-bool WriteWhole(const std::filesystem::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return (::close(fd) == 0) && ok;
-}
 
 }  // namespace
 
@@ -148,7 +125,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
   return RenderPage(pageId, book, size);
 }
 
-bool WritePageFileTo(const std::filesystem::path& file, std::string_view body) {
+bool WritePageFile(std::string_view body) {
   std::string page;
   page.reserve(body.size() + body.size() / 16 + 256);
   page.append(kDocumentStart).append(kCrLf).append(kBodyStart).append(kCrLf);
@@ -157,10 +134,8 @@ bool WritePageFileTo(const std::filesystem::path& file, std::string_view body) {
     page.push_back(c);
   }
   page.append(kCrLf).append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return WriteWhole(file, page);
+  return platform::WriteWholeFile(PageFilePath(), page);
 }
-
-bool WritePageFile(std::string_view body) { return WritePageFileTo(PageFilePath(), body); }
 
 bool WriteBookListPage() {
   std::int64_t size = 0;
@@ -169,10 +144,9 @@ bool WriteBookListPage() {
   {
     platform::ProfileBatch settings(SettingsPath());
     size = SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0));
-    count = settings.ReadInt(kSectionBook, kKeyBookCount, 0);
-    if (count > kMaxListedBooks) count = SizeFrom(count) < 0 ? 0 : kMaxListedBooks;
+    count = ListedBookCount(settings);
     for (std::uint32_t i = 1; i <= count; ++i) {
-      const std::string name = settings.ReadString(kSectionBook, IntToString(i), "", 260);
+      const std::string name = ListedBookName(settings, i);
       lines.append(kWideSpace)
           .append("<a href=\"")
           .append(name)
@@ -196,7 +170,7 @@ bool WriteBookListPage() {
   page.append(lines);
   page.append("</font>").append(kCrLf);
   page.append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return WriteWhole(PageFilePath(), page);
+  return platform::WriteWholeFile(PageFilePath(), page);
 }
 
 }  // namespace brisca::core

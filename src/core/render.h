@@ -60,8 +60,6 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
 // Writes the page file: document start, body start, the body (LF becoming
 // CR LF), body end, document end. False when it could not be written.
 bool WritePageFile(std::string_view body);
-// The same into any file.
-bool WritePageFileTo(const std::filesystem::path& file, std::string_view body);
 
 // Writes the book list into the page file and records "top" as the page on
 // screen. False when it could not be written.

@@ -2,19 +2,12 @@
 
 #include <limits>
 
-#include "platform/cp932.h"
 #include "platform/profile_file.h"
 #include "platform/program_folder.h"
 #include "platform/registry_store.h"
 #include "platform/shell_open.h"
 
 namespace brisca::core {
-namespace {
-
-constexpr std::string_view kBookExtension = ".txt";
-
-}  // namespace
-
 std::filesystem::path GetModuleDir() { return platform::ProgramFolder(); }
 
 std::filesystem::path ModulePath(std::string_view relative) {
@@ -28,29 +21,6 @@ std::filesystem::path ModulePath(std::string_view relative) {
 
 std::filesystem::path SettingsPath() { return ModulePath(kSettingsFile); }
 std::filesystem::path PageFilePath() { return ModulePath(kPageFile); }
-
-std::optional<std::filesystem::path> BookPathForName(std::string_view cp932Name) {
-  if (cp932Name.empty() || cp932Name == "." || cp932Name == "..") return std::nullopt;
-  const platform::Conversion name = platform::Cp932ToUtf8(cp932Name);
-  if (!name.ok) return std::nullopt;
-  // A name is one file name: no folder separators and no NUL.
-  if (name.text.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-    return std::nullopt;
-  }
-  return ModulePath(kDataFolder) / (name.text + std::string(kBookExtension));
-}
-
-std::optional<std::string> BookNameForPath(const std::filesystem::path& book) {
-  std::string fileName = book.filename().string();
-  if (fileName.size() > kBookExtension.size() &&
-      fileName.compare(fileName.size() - kBookExtension.size(), kBookExtension.size(),
-                       kBookExtension) == 0) {
-    fileName.resize(fileName.size() - kBookExtension.size());
-  }
-  platform::Conversion name = platform::Utf8ToCp932(fileName);
-  if (!name.ok) return std::nullopt;
-  return std::move(name.text);
-}
 
 std::filesystem::path ResolveSettingsFile(const std::filesystem::path& file) {
   if (file.is_absolute() || file.native().find(":\\") != std::string::npos) return file;

@@ -21,8 +21,6 @@ inline constexpr std::string_view kKeyPage = "page";
 inline constexpr std::string_view kKeyNow = "now";
 inline constexpr std::string_view kSectionBook = "book";
 inline constexpr std::string_view kKeyBookCount = "0";
-// The book list holds at most this many names.
-inline constexpr std::uint32_t kMaxRegisteredBooks = 100;
 inline constexpr std::string_view kSectionWindow = "window";
 
 // The value `history`/`page` holds while the book list is on screen.
@@ -44,12 +42,6 @@ std::filesystem::path GetModuleDir();
 std::filesystem::path ModulePath(std::string_view relative);
 std::filesystem::path SettingsPath();
 std::filesystem::path PageFilePath();
-// data/ + name + ".txt" for a book name held as CP932; nullopt when the name
-// cannot be a file name here (CP932 that does not convert, "/", "." or "..").
-std::optional<std::filesystem::path> BookPathForName(std::string_view cp932Name);
-// The book name (CP932) of a book file: its file name without ".txt";
-// nullopt when the file name has no CP932 form.
-std::optional<std::string> BookNameForPath(const std::filesystem::path& book);
 
 // A settings file argument is used as it is when absolute (or when it holds
 // ":\\", as a Windows path would); otherwise it is taken relative to the

@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "core/book.h"
+#include "core/page_text.h"
 #include "core/settings.h"
 #include "editor/dialog_units.h"
 #include "editor/page_link_dlg.h"
-#include "editor/page_text.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 
@@ -186,8 +186,8 @@ void CPageEditDlg::showEvent(QShowEvent* event) {
 void CPageEditDlg::OnInitDialog() {
   m_strPageId = core::ReadIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, {},
                                     kPageIdBuffer);
-  const editor::PageFields fields =
-      editor::SplitPageText(core::ReadPageText(m_strPageId, m_strBookPath));
+  const core::PageFields fields =
+      core::SplitPageText(core::ReadPageText(m_strPageId, m_strBookPath));
   m_titleEdit->setText(FromCp932(fields.title));
   m_titleEdit->setCursorPosition(0);
   // The field separates lines with LF; CR LF would leave a CR in every line.
@@ -223,7 +223,7 @@ void CPageEditDlg::OnUpdate() {
   // LF is never the second byte of a double-byte character, so the line
   // breaks can be widened byte by byte.
   const std::string pageText =
-      editor::BuildPageText(m_strPageId, *title, Replace(*body, "\n", "\r\n"));
+      core::BuildPageText(m_strPageId, *title, Replace(*body, "\n", "\r\n"));
   const core::ReplaceResult result = core::ReplacePage(m_strPageId, m_strBookPath, pageText);
   if (result != core::ReplaceResult::Saved) {
     // The edits exist only in this dialog: it stays open so that nothing typed

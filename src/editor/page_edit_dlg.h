@@ -33,7 +33,6 @@ class CPageEditDlg : public QDialog {
   ~CPageEditDlg() override;
 
   void SetBookPath(const std::filesystem::path& book);
-  const std::filesystem::path& BookPath() const { return m_strBookPath; }
   // The page being edited (CP932 bytes); empty until the dialog has started.
   const std::string& PageId() const { return m_strPageId; }
 

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/book.h"
+#include "core/page_text.h"
 #include "editor/dialog_units.h"
-#include "editor/page_text.h"
 
 namespace brisca {
 
@@ -78,7 +78,7 @@ void CPageLinkDlg::showEvent(QShowEvent* event) {
 
 void CPageLinkDlg::accept() {
   const std::optional<std::int64_t> number =
-      editor::ParsePageNumber(m_pageEdit->text().toStdString());
+      core::ParsePageNumber(m_pageEdit->text().toStdString());
   if (!number) return;
   m_pageNumber = *number;
   QDialog::accept();

@@ -13,20 +13,6 @@
 namespace brisca::platform {
 namespace {
 
-// Writes all bytes, going on after short writes and interrupted calls.
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A symbolic link to the settings file stays a link: the file it points at is
 // the one replaced.
 std::filesystem::path ResolveTarget(const std::filesystem::path& file) {
@@ -56,6 +42,26 @@ int OpenTemporary(const std::filesystem::path& target, mode_t mode, std::string&
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, bytes);
+  return (::close(fd) == 0) && ok;
+}
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   if (file.empty()) return false;

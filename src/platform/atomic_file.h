@@ -11,6 +11,16 @@ namespace brisca::platform {
 // to disk and renamed over it. False (and the file unchanged) on any failure.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Writes all of `bytes` to the open file `fd`, going on after short writes and
+// interrupted calls. False on the first failing write. It calls nothing but
+// write(), so a child process may use it between fork and exec.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Creates or truncates `file` (mode 0644 less the umask for a new file) and
+// writes `bytes` into it, in place. False when it could not be opened, written
+// or closed.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
 // Reads a whole file as bytes. False when it cannot be opened or is a folder.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+
 namespace brisca::platform {
 namespace {
 
@@ -63,18 +65,9 @@ std::string FileUrlPath(std::string_view url) {
   return path;
 }
 
-bool WriteAllToPipe(int fd, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// The exec error a child hands back through its pipe.
+void ReportError(int fd, const int& error) {
+  WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&error), sizeof error));
 }
 
 // Starts `argv[0]` as a grandchild that belongs to no one here: the child in
@@ -104,7 +97,7 @@ bool Spawn(const std::vector<std::string>& args, const std::filesystem::path& wo
     const pid_t grandchild = ::fork();
     if (grandchild < 0) {
       const int error = errno;
-      WriteAllToPipe(fds[1], &error, sizeof error);
+      ReportError(fds[1], error);
       ::_exit(1);
     }
     if (grandchild > 0) ::_exit(0);
@@ -120,12 +113,12 @@ bool Spawn(const std::vector<std::string>& args, const std::filesystem::path& wo
     }
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
       const int error = errno;
-      WriteAllToPipe(fds[1], &error, sizeof error);
+      ReportError(fds[1], error);
       ::_exit(127);
     }
     ::execvp(argv[0], argv.data());
     const int error = errno;
-    WriteAllToPipe(fds[1], &error, sizeof error);
+    ReportError(fds[1], error);
     ::_exit(127);
   }
 

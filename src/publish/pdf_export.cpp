@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "core/book.h"
+#include "core/book_list.h"
 #include "core/book_pages.h"
 #include "core/render.h"
 #include "core/settings.h"

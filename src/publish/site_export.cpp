@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/book.h"
+#include "core/book_list.h"
 #include "core/book_pages.h"
 #include "core/render.h"
 #include "core/settings.h"
@@ -371,12 +372,11 @@ ExportReport ExportAllSites(const fs::path& dataFolder, const fs::path& folder,
                 settings.string() + ": no settings file, so no book list");
     return report;
   }
-  std::uint32_t count = core::ReadIniInt(settings, core::kSectionBook, core::kKeyBookCount, 0);
-  if (count > core::kMaxRegisteredBooks) count = 0;
+  const platform::ProfileBatch list(settings);
+  const std::uint32_t count = core::ListedBookCount(list);
   std::vector<BookSite> books;
   for (std::uint32_t i = 1; i <= count; ++i) {
-    const std::string name =
-        core::ReadIniString(settings, core::kSectionBook, core::IntToString(i), "", 260);
+    const std::string name = core::ListedBookName(list, i);
     bool listed = false;
     for (const auto& b : books) listed = listed || b.name == name;
     if (listed) continue;

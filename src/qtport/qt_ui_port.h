@@ -13,9 +13,10 @@ namespace brisca {
 // Japanese buttons, the desktop's file dialogs and the folder chooser.
 class QtUiPort : public platform::UiPort {
  public:
-  // The viewer's messages and dialogs have no owner window, as the system's
-  // messages do; the installer's belong to the window that is active (the
-  // wizard page or the removal window), so they stay over it.
+  // The viewer's messages and dialogs have no owner window: they stand on
+  // their own, also while the viewer hides in the tray. The installer's belong
+  // to the window that is active (the wizard page or the removal window), so
+  // they stay over it.
   enum class Owner { None, ActiveWindow };
 
   explicit QtUiPort(Owner owner = Owner::None) : m_owner(owner) {}

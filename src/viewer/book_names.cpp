@@ -1,13 +1,11 @@
 #include "viewer/book_names.h"
 
-#include "core/settings.h"
+#include "core/book_list.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 
 namespace brisca {
 namespace {
-
-constexpr std::string_view kBookExtension = ".txt";
 
 void Refuse(const std::string& text, const std::string& caption) {
   platform::ShowMessage(text, caption, platform::MsgIcon::Warning);
@@ -59,7 +57,7 @@ std::optional<BookRef> ResolveListedBookName(std::string_view cp932Name,
         caption);
     return std::nullopt;
   }
-  if (utf8.text.size() + kBookExtension.size() > kMaxFileNameBytes) {
+  if (utf8.text.size() + core::kBookExtension.size() > kMaxFileNameBytes) {
     Refuse(Quoted(utf8.text) + "は名前が長すぎるため、ブックとして扱えません。", caption);
     return std::nullopt;
   }
@@ -77,13 +75,8 @@ std::optional<BookRef> ResolveListedBookName(std::string_view cp932Name,
 
 std::string BookNameOfPath(const std::filesystem::path& book) {
   if (std::optional<std::string> name = core::BookNameForPath(book)) return *name;
-  std::string fileName = book.filename().string();
-  if (fileName.size() >= kBookExtension.size() &&
-      fileName.compare(fileName.size() - kBookExtension.size(), kBookExtension.size(),
-                       kBookExtension) == 0) {
-    fileName.resize(fileName.size() - kBookExtension.size());
-  }
-  return fileName;
+  const std::string fileName = book.filename().string();
+  return std::string(core::StripBookExtension(fileName).value_or(fileName));
 }
 
 std::string Cp932ForScreen(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).text; }

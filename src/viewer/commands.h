@@ -1,8 +1,8 @@
 #pragma once
 
-// Command identifiers of the viewer's menus, buttons and accelerators. They keep
-// the numbers other programs and the settings of the original desktop program
-// know them by.
+// Command identifiers of the viewer's menus, buttons and accelerators. The
+// numbers are fixed: the menu items and the buttons that carry the same command
+// share one, and the key table and the tests name commands by them.
 
 namespace brisca {
 
@@ -24,8 +24,6 @@ inline constexpr int kIdDeleteBook = 32794;    // "表示中のブックを削�
 inline constexpr int kIdHelpManual = 32796;    // "説明書(&M)"
 inline constexpr int kIdFilePrint = 57607;     // "印刷(&P)...", Ctrl+P
 inline constexpr int kIdAppAbout = 0xE140;     // "ﾊﾞｰｼﾞｮﾝ情報(&A)..."
-inline constexpr int kIdAppExit = 57665;       // exit without asking, for callers of
-                                               // OnCommand; no menu item carries it
 inline constexpr int kIdNextPane = 57680;      // F6
 inline constexpr int kIdPrevPane = 57681;      // Shift+F6
 

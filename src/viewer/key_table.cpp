@@ -39,9 +39,6 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
         return kVkSubtract;
       case Qt::Key_Slash:
         return kVkDivide;
-      case Qt::Key_Period:
-      case Qt::Key_Comma:
-        return kVkDecimal;
       default:
         // With Num Lock off the keypad sends the cursor keys; they keep their
         // meaning as arrows.
@@ -53,8 +50,6 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
   switch (key) {
     case Qt::Key_Pause:
       return kVkPause;
-    case Qt::Key_F6:
-      return kVkF6;
     // On the Japanese layout ":" and "*" share one key, ";" and "+" another,
     // "-" and "=" a third, "/" and "?" a fourth.
     case Qt::Key_Colon:
@@ -73,6 +68,8 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
       return 0;
   }
 }
+
+int DigitOfVirtualKey(int vk) { return vk >= kVkNumpad0 ? vk - kVkNumpad0 : vk - kVk0; }
 
 KeyAction ActionForVirtualKey(int vk) {
   if ((vk >= kVk0 && vk <= kVk9) || (vk >= kVkNumpad0 && vk <= kVkNumpad9)) return KeyAction::Digit;
@@ -107,7 +104,7 @@ bool RunKeyTable(int vk, CTavoloDoc& doc) {
     doc.OnDigitKey(vk);
     return true;
   }
-  CMenuView* bar = doc.m_pNavBar;
+  CMenuView* bar = doc.NavBar();
   if (bar == nullptr) return true;
   switch (action) {
     case KeyAction::Back:

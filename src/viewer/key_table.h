@@ -23,9 +23,7 @@ inline constexpr int kVkNumpad9 = 105;
 inline constexpr int kVkMultiply = 106;
 inline constexpr int kVkAdd = 107;
 inline constexpr int kVkSubtract = 109;
-inline constexpr int kVkDecimal = 110;
 inline constexpr int kVkDivide = 111;
-inline constexpr int kVkF6 = 117;
 inline constexpr int kVkOem1 = 186;     // the colon / asterisk key of a Japanese keyboard
 inline constexpr int kVkOemPlus = 187;  // the semicolon / plus key
 inline constexpr int kVkOemMinus = 189;
@@ -35,6 +33,10 @@ inline constexpr int kVkOem2 = 191;  // the slash key
 // Keypad keys (Qt::KeypadModifier) get the keypad numbers, distinct from the
 // top-row digits and the main keyboard's punctuation.
 int VirtualKeyFromEvent(const QKeyEvent& event);
+
+// The digit (0-9) of a digit key: 48-57 on the main keyboard, 96-105 on the
+// keypad.
+int DigitOfVirtualKey(int vk);
 
 enum class KeyAction { None, Back, Forward, NextPage, PrevPage, TextSize, Contents, Digit };
 

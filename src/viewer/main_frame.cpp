@@ -5,14 +5,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <system_error>
 
 #include "core/settings.h"
 #include "platform/message_port.h"
-#include "viewer/about_dlg.h"
 #include "viewer/commands.h"
 #include "viewer/frame_splitter_wnd.h"
 #include "viewer/key_table.h"
@@ -106,6 +104,8 @@ CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
   m_splitter->setSizes({kBarHeight, kDefaultHeight - kBarHeight});
   setCentralWidget(m_splitter);
   BuildMenus();
+  connect(m_bar, &CMenuView::controlsUpdated, this, &CMainFrame::OnUpdateCommandUI);
+  connect(m_view, &CTavoloView::bookListShown, this, &CMainFrame::NextPane);
 
   // Clicking into a pane makes it the pane that menu commands go to.
   qApp->installEventFilter(this);
@@ -113,67 +113,12 @@ CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
   m_bar->OnInitialUpdate();
   m_view->OnInitialUpdate();
   CreateTrayIcon();
-  m_doc.m_pFrame = this;
+  m_doc.AttachFrame(this);
   RestoreWindowPlacement();
   OnUpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() {
-  if (m_doc.m_pFrame == this) m_doc.m_pFrame = nullptr;
-  if (m_doc.m_pNavBar == m_bar) m_doc.m_pNavBar = nullptr;
-  if (m_doc.m_pView == m_view) m_doc.m_pView = nullptr;
-}
-
-QAction* CMainFrame::AddCommand(QMenu* menu, const char* text, int commandId) {
-  QAction* action = menu != nullptr ? menu->addAction(QString::fromUtf8(text))
-                                    : new QAction(QString::fromUtf8(text), this);
-  if (menu == nullptr) addAction(action);
-  connect(action, &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
-  m_actions.emplace_back(commandId, action);
-  return action;
-}
-
-void CMainFrame::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  AddCommand(file, "ブックの登録(&O)...", kIdRegisterBook);
-  AddCommand(file, "名前を付けてブックを保存(&S)...", kIdSaveBookAs);
-  AddCommand(file, "表示中のブックを削除", kIdDeleteBook);
-  file->addSeparator();
-  AddCommand(file, "印刷(&P)...", kIdFilePrint)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  AddCommand(file, "印刷プレビュー(&V)...", kIdPrintPreview);
-  file->addSeparator();
-  AddCommand(file, "閉じる(&X)", kIdClose);
-  if (!m_hasTray) AddCommand(file, "終了(&Q)...", kIdTrayExit);
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-  AddCommand(edit, "ページの編集(&E)...", kIdEditPage);
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
-  AddCommand(view, "ﾌﾞｯｸ一覧(&B)", kIdBookList);
-  AddCommand(view, "目次(&T)", kIdContents);
-  view->addSeparator();
-  AddCommand(view, "前ﾍﾟｰｼﾞ(&B)", kIdBack);
-  AddCommand(view, "次ﾍﾟｰｼﾞ(&N)", kIdForward);
-  AddCommand(view, "戻る(&Y)", kIdBack);
-  AddCommand(view, "進む(&Z)", kIdForward);
-  view->addSeparator();
-  QMenu* size = view->addMenu(QStringLiteral("文字のサイズ(&X)"));
-  AddCommand(size, "大(&L)", kIdTextLarge);
-  AddCommand(size, "中(&M)", kIdTextMedium);
-  AddCommand(size, "小(&S)", kIdTextSmall);
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-  AddCommand(help, "説明書(&M)", kIdHelpManual);
-  help->addSeparator();
-  AddCommand(help, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", kIdAppAbout);
-
-  for (QMenu* menu : {file, edit, view, help}) {
-    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCommandUI);
-  }
-
-  AddCommand(nullptr, "次のペイン", kIdNextPane)->setShortcut(QKeySequence(Qt::Key_F6));
-  AddCommand(nullptr, "前のペイン", kIdPrevPane)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-}
+CMainFrame::~CMainFrame() { m_doc.DetachWindows(this, m_bar, m_view); }
 
 void CMainFrame::CreateTrayIcon() {
   m_shownIcon = LoadIcon("icons/brisca-shown.png", QColor(0x33, 0x66, 0x99));
@@ -199,85 +144,6 @@ std::vector<QAction*> CMainFrame::Actions(int commandId) const {
 
 QWidget* CMainFrame::ActiveView() const {
   return m_activePane == Pane::Bar ? static_cast<QWidget*>(m_bar) : m_view;
-}
-
-void CMainFrame::OnCommand(int commandId) {
-  const bool viewActive = m_activePane == Pane::View;
-  switch (commandId) {
-    case kIdBack:
-      m_bar->OnBack();
-      break;
-    case kIdForward:
-      m_bar->OnForward();
-      break;
-    case kIdTextLarge:
-      m_doc.SetTextSize(kTextSizeLarge);
-      break;
-    case kIdTextMedium:
-      m_doc.SetTextSize(viewActive ? kTextSizeMediumView : kTextSizeMediumBar);
-      break;
-    case kIdTextSmall:
-      m_doc.SetTextSize(kTextSizeSmall);
-      break;
-    case kIdContents:
-      m_doc.ShowContents();
-      break;
-    case kIdEditPage:
-      m_doc.EditPage();
-      break;
-    case kIdBookList:
-      // From the page view the visit is recorded as the book list's entry;
-      // from the bar as the current book's contents page.
-      if (viewActive) m_doc.m_bBookList = true;
-      m_doc.ShowBookList();
-      break;
-    case kIdRegisterBook:
-      m_doc.OnRegisterBook();
-      break;
-    case kIdFilePrint:
-      m_doc.OnPrint();
-      break;
-    case kIdPrintPreview:
-      m_doc.OnPrintPreview();
-      break;
-    case kIdSaveBookAs:
-      m_doc.OnSaveBookAs();
-      break;
-    case kIdDeleteBook:
-      m_doc.OnDeleteBook();
-      break;
-    case kIdClose:
-      ToggleShow();
-      break;
-    case kIdTrayExit:
-      OnTrayExit();
-      break;
-    case kIdHelpManual:
-      OnHelpManual();
-      break;
-    case kIdAppAbout: {
-      CAboutDlg about;
-      about.exec();
-      break;
-    }
-    case kIdNextPane:
-    case kIdPrevPane:
-      NextPane();
-      break;
-    case kIdAppExit:
-      m_doc.OnAppExit();
-      break;
-    default:
-      break;
-  }
-}
-
-void CMainFrame::OnUpdateCommandUI() {
-  const bool pageOnScreen = !m_doc.m_bBookList;
-  for (int id :
-       {kIdDeleteBook, kIdSaveBookAs, kIdForward, kIdBack, kIdEditPage, kIdBookList, kIdContents}) {
-    for (QAction* action : Actions(id)) action->setEnabled(pageOnScreen);
-  }
 }
 
 void CMainFrame::NextPane() {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,6 @@ class CMainFrame : public QMainWindow {
   std::vector<QAction*> Actions(int commandId) const;
   CMenuView* menuView() const { return m_bar; }
   CTavoloView* tavoloView() const { return m_view; }
-  CFrameSplitterWnd* splitter() const { return m_splitter; }
   QSystemTrayIcon* trayIcon() const { return m_tray; }
   QMenu* trayMenu() const { return m_trayMenu; }
   // The pane menu commands go to: the bar at start, later the pane last
@@ -70,9 +70,15 @@ class CMainFrame : public QMainWindow {
 
  private:
   enum class Pane { Bar, View };
+  enum class MenuPlace;
+  enum class Enabled;
+  struct Command;
+  // The viewer's commands: id, menu, text, shortcut, handler and when each is
+  // enabled, in menu order.
+  static std::span<const Command> Commands();
 
+  // The menus and the window's shortcuts, from the command table.
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, const char* text, int commandId);
   void CreateTrayIcon();
 
   CTavoloDoc& m_doc;

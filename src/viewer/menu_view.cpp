@@ -11,15 +11,9 @@
 
 #include "core/book.h"
 #include "core/history.h"
-#include "core/render.h"
-#include "core/settings.h"
 #include "platform/cp932.h"
-#include "platform/profile_file.h"
-#include "viewer/book_names.h"
 #include "viewer/key_table.h"
-#include "viewer/main_frame.h"
 #include "viewer/tavolo_doc.h"
-#include "viewer/tavolo_view.h"
 
 namespace brisca {
 namespace {
@@ -89,8 +83,7 @@ CMenuView::CMenuView(CTavoloDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
 }
 
 void CMenuView::OnInitialUpdate() {
-  m_doc.m_pNavBar = this;
-  m_doc.m_nHistoryMode = core::HistoryMode::NewVisit;
+  m_doc.AttachNavBar(this);
   m_doc.ResetHistory();
   UpdateControls();
 }
@@ -105,41 +98,19 @@ std::string CMenuView::PageNumber() const {
 }
 
 void CMenuView::OnChangePageNumber() {
-  const std::string text = PageNumber();
-  // The history's free-slot marker and an identifier too long to be one show
-  // the contents page; that call empties the field and comes back here.
-  if (text == core::kFreeSlot || text.size() > core::kMaxPageIdBytes) {
-    m_doc.GoToPage(std::string());
-    return;
-  }
-  m_doc.m_strPageId = text;
-  {
-    // The page on screen and the visit go into the settings file together:
-    // one rewrite of it per page shown instead of two.
-    platform::ProfileBatch settings(core::SettingsPath());
-    m_doc.m_strPageHtml = core::PageToHtml(text, m_doc.m_strBookPath, settings);
-    core::WritePageFile(m_doc.m_strPageHtml);
-    if (m_doc.m_pView != nullptr) m_doc.m_pView->ShowPageFile();
-    if (m_doc.m_bBookList) {
-      m_doc.RecordVisit(std::string(), std::string(), m_doc.m_nHistoryMode, settings);
-    } else {
-      m_doc.RecordVisit(m_doc.m_strBookName, text, m_doc.m_nHistoryMode, settings);
-    }
-    settings.Commit();
-  }
+  if (!m_doc.ShowPageNumber(PageNumber())) return;
   m_field->setCursorPosition(static_cast<int>(m_field->text().size()));
   UpdateControls();
 }
 
 void CMenuView::AppendDigit(int virtualKey) {
-  const int digit = virtualKey >= kVkNumpad0 ? virtualKey - kVkNumpad0 : virtualKey - kVk0;
-  SetPageNumber(PageNumber() + static_cast<char>('0' + digit));
+  SetPageNumber(PageNumber() + static_cast<char>('0' + DigitOfVirtualKey(virtualKey)));
   FocusContentsButton();
 }
 
 void CMenuView::UpdateControls() {
   const std::string text = PageNumber();
-  if (m_doc.m_bBookList) {
+  if (m_doc.IsBookList()) {
     m_label->setText(QString::fromUtf8(kBookNumberLabel));
     m_contents->setEnabled(false);
     m_prevPage->setEnabled(false);
@@ -157,7 +128,7 @@ void CMenuView::UpdateControls() {
   const bool back = core::HasOlderEntry();
   m_back->setEnabled(back);
   if (!back) FocusContentsButton();
-  if (m_doc.m_pFrame != nullptr) m_doc.m_pFrame->OnUpdateCommandUI();
+  Q_EMIT controlsUpdated();
 }
 
 void CMenuView::FocusContentsButton() {
@@ -186,42 +157,12 @@ void CMenuView::OnForward() { StepHistory(false, m_forward); }
 
 void CMenuView::StepHistory(bool back, QPushButton* button) {
   if (!button->isEnabled()) return;
-  const core::HistoryMode mode = back ? core::HistoryMode::Back : core::HistoryMode::Forward;
-  m_doc.m_nHistoryMode = mode;
-  const core::HistoryTarget target = core::ReadHistoryStep(mode);
-  if (target.bookList) {
-    m_doc.ShowBookList();
-  } else {
-    // An entry of another book reopens that book, so the page shown is the
-    // page the reader saw there. An entry without a name was made on the
-    // default book, before any book was opened.
-    if (target.bookName != m_doc.m_strBookName) {
-      if (target.bookName.empty()) {
-        m_doc.m_strBookPath = core::ModulePath(core::kDefaultBookFile);
-      } else if (const std::optional<BookRef> book =
-                     ResolveListedBookName(target.bookName, "ブックを開く")) {
-        m_doc.m_strBookPath = book->path;
-      }
-    }
-    m_doc.m_strBookName = target.bookName;
-    m_doc.GoToPage(target.pageId);
-  }
-  m_doc.m_nHistoryMode = core::HistoryMode::NewVisit;
+  m_doc.StepHistory(back ? core::HistoryMode::Back : core::HistoryMode::Forward);
   if (button->isEnabled()) button->setFocus(Qt::OtherFocusReason);
 }
 
 void CMenuView::OnTextSize() {
-  const auto settings = core::SettingsPath();
-  const std::uint32_t size = core::ReadIniInt(settings, core::kSectionSystem, core::kKeySize, 0);
-  // The button cycles small, medium, large; any other stored step starts over.
-  int next = 0;
-  if (size == 0) {
-    next = 1;
-  } else if (size == 1) {
-    next = 3;
-  }
-  core::WriteIniInt(settings, core::kSectionSystem, core::kKeySize, next);
-  if (m_doc.m_pView != nullptr) m_doc.m_pView->RefreshPage();
+  m_doc.CycleTextSize();
   m_textSize->setFocus(Qt::OtherFocusReason);
 }
 

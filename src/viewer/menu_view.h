@@ -3,7 +3,8 @@
 // The navigation bar across the top of the main window: the page-number field
 // and six buttons named after the keypad keys that work them. Setting the
 // page-number field is the one road by which a page is displayed: its change
-// handler renders the page, shows it and records the visit.
+// handler hands the text to the document, which renders the page, shows it
+// and records the visit. The bar itself only draws and forwards input.
 
 #include <QWidget>
 #include <string>
@@ -58,6 +59,8 @@ class CMenuView : public QWidget {
  Q_SIGNALS:
   // Emitted on every set of the page-number field.
   void pageNumberChanged();
+  // The label and the buttons were recomputed; the frame greys its menus.
+  void controlsUpdated();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

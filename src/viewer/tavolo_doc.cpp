@@ -2,37 +2,29 @@
 
 #include <system_error>
 
+#include "core/book.h"
+#include "core/book_list.h"
+#include "core/render.h"
 #include "core/settings.h"
 #include "editor/page_edit_dlg.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
+#include "platform/profile_file.h"
 #include "viewer/book_names.h"
 #include "viewer/key_table.h"
 #include "viewer/main_frame.h"
 #include "viewer/menu_view.h"
 #include "viewer/product_title.h"
-#include "viewer/quit_request.h"
 #include "viewer/tavolo_view.h"
 #include "viewer/wait_cursor.h"
 
 namespace brisca {
 namespace {
 
-constexpr int kExitStatus = 1;
 const std::string kRegisterCaption = "ブックの登録";
 const std::string kDeleteCaption = "ブックの削除";
 const std::string kSaveCaption = "名前をつけて保存";
-
-std::string BookKey(int index) { return core::IntToString(index); }
-
-std::string ListedBook(int index) {
-  return core::ReadIniString(core::SettingsPath(), core::kSectionBook, BookKey(index));
-}
-
-int ListedBookCount() {
-  return static_cast<int>(
-      core::ReadIniInt(core::SettingsPath(), core::kSectionBook, core::kKeyBookCount, 0));
-}
+const std::string kOpenBookCaption = "ブックを開く";
 
 // Copies a book, replacing what lies at `to`; copying a file onto itself is
 // nothing to do. False when the copy failed.
@@ -47,14 +39,31 @@ bool CopyBook(const std::filesystem::path& from, const std::filesystem::path& to
 
 }  // namespace
 
+void CTavoloDoc::DetachWindows(const CMainFrame* frame, const CMenuView* bar,
+                               const CTavoloView* view) {
+  if (m_pFrame == frame) m_pFrame = nullptr;
+  if (m_pNavBar == bar) m_pNavBar = nullptr;
+  if (m_pView == view) m_pView = nullptr;
+}
+
+void CTavoloDoc::UseDefaultBook() {
+  m_strBookPath = core::ModulePath(core::kDefaultBookFile);
+  m_strPageId.clear();
+}
+
+void CTavoloDoc::ResetHistory() {
+  m_nHistoryMode = core::HistoryMode::NewVisit;
+  core::ResetHistory();
+}
+
 void CTavoloDoc::GoToPage(const std::string& page) {
-  // The bar's change handler stores the identifier, renders the page and
-  // records the visit while book-list mode still holds its old value, so a
-  // visit made from the book list is recorded as the book list's entry.
+  // The bar's field hands the identifier back to ShowPageNumber, which renders
+  // the page and records the visit while book-list mode still holds its old
+  // value, so a visit made from the book list is recorded as its entry.
   if (m_pNavBar != nullptr) m_pNavBar->SetPageNumber(page);
   m_bBookList = false;
   UpdateTitle();
-  if (m_pNavBar != nullptr) m_pNavBar->UpdateControls();
+  UpdateControls();
 }
 
 void CTavoloDoc::OpenBook(const std::filesystem::path& path, const std::string& page) {
@@ -74,20 +83,72 @@ void CTavoloDoc::ShowBookList() {
   if (m_pView != nullptr) m_pView->ShowBookListPage();
   m_bBookList = true;
   UpdateTitle();
-  if (m_pNavBar != nullptr) m_pNavBar->UpdateControls();
+  UpdateControls();
+}
+
+void CTavoloDoc::ShowBookListFromView() {
+  m_bBookList = true;
+  ShowBookList();
 }
 
 void CTavoloDoc::OnDigitKey(int virtualKey) {
-  const int digit = virtualKey >= kVkNumpad0 ? virtualKey - kVkNumpad0 : virtualKey - kVk0;
   if (!m_bBookList) {
     if (m_pNavBar != nullptr) m_pNavBar->AppendDigit(virtualKey);
     return;
   }
-  const std::string name = ListedBook(digit + 1);
+  const std::string name = core::ListedBookName(platform::ProfileBatch(core::SettingsPath()),
+                                                DigitOfVirtualKey(virtualKey) + 1);
   if (name.empty()) return;
-  if (const std::optional<BookRef> book = ResolveListedBookName(name, "ブックを開く")) {
+  if (const std::optional<BookRef> book = ResolveListedBookName(name, kOpenBookCaption)) {
     OpenBook(book->path, std::string());
   }
+}
+
+bool CTavoloDoc::ShowPageNumber(const std::string& text) {
+  // The history's free-slot marker and an identifier too long to be one show
+  // the contents page; that call empties the field and comes back here.
+  if (text == core::kFreeSlot || text.size() > core::kMaxPageIdBytes) {
+    GoToPage(std::string());
+    return false;
+  }
+  m_strPageId = text;
+  // The page on screen and the visit go into the settings file together: one
+  // rewrite of it per page shown instead of two.
+  platform::ProfileBatch settings(core::SettingsPath());
+  m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings);
+  core::WritePageFile(m_strPageHtml);
+  if (m_pView != nullptr) m_pView->ShowPageFile();
+  // While the book list is on screen the visit is the book list's entry.
+  if (m_bBookList) {
+    core::RecordVisit(std::string(), std::string(), m_nHistoryMode, settings);
+  } else {
+    core::RecordVisit(m_strBookName, text, m_nHistoryMode, settings);
+  }
+  settings.Commit();
+  return true;
+}
+
+void CTavoloDoc::StepHistory(core::HistoryMode direction) {
+  m_nHistoryMode = direction;
+  const core::HistoryTarget target = core::ReadHistoryStep(direction);
+  if (target.bookList) {
+    ShowBookList();
+  } else {
+    // An entry of another book reopens that book, so the page shown is the
+    // page the reader saw there. An entry without a name was made on the
+    // default book, before any book was opened.
+    if (target.bookName != m_strBookName) {
+      if (target.bookName.empty()) {
+        m_strBookPath = core::ModulePath(core::kDefaultBookFile);
+      } else if (const std::optional<BookRef> book =
+                     ResolveListedBookName(target.bookName, kOpenBookCaption)) {
+        m_strBookPath = book->path;
+      }
+    }
+    m_strBookName = target.bookName;
+    GoToPage(target.pageId);
+  }
+  m_nHistoryMode = core::HistoryMode::NewVisit;
 }
 
 void CTavoloDoc::OnRegisterBook() {
@@ -110,9 +171,13 @@ void CTavoloDoc::OnRegisterBook() {
   if (!book) return;
   const std::string screenName = Cp932ForScreen(book->name);
 
-  const int count = ListedBookCount();
   bool listed = false;
-  for (int i = 1; i <= count && !listed; ++i) listed = ListedBook(i) == book->name;
+  bool full = false;
+  {
+    const platform::ProfileBatch settings(core::SettingsPath());
+    listed = core::FindListedBook(settings, book->name) != 0;
+    full = core::ListedBookCount(settings) >= core::kMaxRegisteredBooks;
+  }
 
   if (listed) {
     const platform::MsgResult answer = platform::ShowMessage(
@@ -122,7 +187,7 @@ void CTavoloDoc::OnRegisterBook() {
       OpenBook(book->path, std::string());
       return;
     }
-  } else if (count >= static_cast<int>(core::kMaxRegisteredBooks)) {
+  } else if (full) {
     // A full list is said plainly; nothing is copied and the list stays.
     platform::ShowMessage("登録できるブックは" + std::to_string(core::kMaxRegisteredBooks) +
                               "冊までです。ブックファイル『" + screenName +
@@ -140,8 +205,9 @@ void CTavoloDoc::OnRegisterBook() {
     return;
   }
   if (!listed) {
-    core::WriteIniString(core::SettingsPath(), core::kSectionBook, BookKey(count + 1), book->name);
-    core::WriteIniInt(core::SettingsPath(), core::kSectionBook, core::kKeyBookCount, count + 1);
+    platform::ProfileBatch settings(core::SettingsPath());
+    core::AddListedBook(settings, book->name);
+    settings.Commit();
     platform::ShowMessage("ブックファイル『" + screenName + "』を登録しました。", kRegisterCaption,
                           platform::MsgIcon::Information);
   }
@@ -160,18 +226,9 @@ void CTavoloDoc::OnDeleteBook() {
       platform::MsgIcon::Question, platform::MsgButtons::YesNo, 1);
   if (answer != platform::MsgResult::Yes) return;
 
-  const int count = ListedBookCount();
-  int found = 0;
-  for (int i = 1; i <= count && found == 0; ++i) {
-    if (ListedBook(i) == m_strBookName) found = i;
-  }
-  if (found != 0) {
-    const auto settings = core::SettingsPath();
-    for (int j = found + 1; j <= count; ++j) {
-      core::WriteIniString(settings, core::kSectionBook, BookKey(j - 1), ListedBook(j));
-    }
-    core::WriteIniString(settings, core::kSectionBook, BookKey(count), "");
-    core::WriteIniInt(settings, core::kSectionBook, core::kKeyBookCount, count - 1);
+  {
+    platform::ProfileBatch settings(core::SettingsPath());
+    if (core::RemoveListedBook(settings, m_strBookName)) settings.Commit();
   }
   ShowBookList();
 }
@@ -199,6 +256,20 @@ void CTavoloDoc::SetTextSize(int size) {
   if (m_pView != nullptr) m_pView->RefreshPage();
 }
 
+void CTavoloDoc::CycleTextSize() {
+  const auto settings = core::SettingsPath();
+  const std::uint32_t size = core::ReadIniInt(settings, core::kSectionSystem, core::kKeySize, 0);
+  // The button cycles small, medium, large; any other stored step starts over.
+  int next = 0;
+  if (size == 0) {
+    next = 1;
+  } else if (size == 1) {
+    next = 3;
+  }
+  core::WriteIniInt(settings, core::kSectionSystem, core::kKeySize, next);
+  if (m_pView != nullptr) m_pView->RefreshPage();
+}
+
 void CTavoloDoc::EditPage() {
   // Owned by the main window, the editor opens centred over it and stays above it.
   CPageEditDlg dialog(m_pFrame);
@@ -216,24 +287,15 @@ void CTavoloDoc::OnPrintPreview() {
   if (m_pView != nullptr) m_pView->PrintPreview();
 }
 
-void CTavoloDoc::OnAppExit() {
-  std::error_code ec;
-  std::filesystem::remove(core::PageFilePath(), ec);
-  RequestQuit(kExitStatus);
-}
-
-void CTavoloDoc::ResetHistory() { core::ResetHistory(); }
-
-void CTavoloDoc::RecordVisit(const std::string& bookName, const std::string& pageId,
-                             core::HistoryMode mode, platform::ProfileBatch& settings) {
-  core::RecordVisit(bookName, pageId, mode, settings);
-}
-
 void CTavoloDoc::UpdateTitle() {
   if (m_pFrame == nullptr) return;
   std::string title = GetProductTitle();
   if (!m_bBookList && !m_strBookName.empty()) title += " - " + Cp932ForScreen(m_strBookName);
   m_pFrame->setWindowTitle(QString::fromStdString(title));
+}
+
+void CTavoloDoc::UpdateControls() {
+  if (m_pNavBar != nullptr) m_pNavBar->UpdateControls();
 }
 
 }  // namespace brisca

@@ -3,17 +3,19 @@
 // The viewer's single document: which book is open, which page of it is on
 // screen, whether the book list is shown instead, and which way the reading
 // history is being walked. Every way to a page ends in GoToPage, OpenBook,
-// ShowContents or ShowBookList. It also keeps the list of registered books in
-// section "book" of the settings file.
+// ShowContents or ShowBookList; the navigation bar's page-number field only
+// hands its text to ShowPageNumber. It also keeps the list of registered books
+// in section "book" of the settings file.
 //
-// The document owns no windows; the view, the navigation bar and the frame
-// set the pointers to themselves when they are created.
+// The state is the document's alone: the windows read it through the
+// accessors and change it through the operations. The document owns no
+// windows; the view, the navigation bar and the frame attach themselves when
+// they are created.
 
 #include <filesystem>
 #include <string>
 
 #include "core/history.h"
-#include "platform/profile_file.h"
 
 namespace brisca {
 
@@ -27,42 +29,72 @@ class CTavoloDoc {
   CTavoloDoc(const CTavoloDoc&) = delete;
   CTavoloDoc& operator=(const CTavoloDoc&) = delete;
 
+  void AttachView(CTavoloView* view) { m_pView = view; }
+  void AttachNavBar(CMenuView* bar) { m_pNavBar = bar; }
+  void AttachFrame(CMainFrame* frame) { m_pFrame = frame; }
+  // Forgets whichever of these windows the document holds.
+  void DetachWindows(const CMainFrame* frame, const CMenuView* bar, const CTavoloView* view);
+
+  // At start: the default book is current, on its contents page, and the
+  // reading history starts empty.
+  void UseDefaultBook();
+  void ResetHistory();
+
   // The one road to a page: the identifier (CP932) goes into the navigation
-  // bar's page-number field, whose change handler renders, shows and records
-  // the page; then book-list mode ends and the window title names the book.
+  // bar's page-number field, which hands it back to ShowPageNumber; then
+  // book-list mode ends and the window title names the book.
   void GoToPage(const std::string& page);
   // Makes `path` the current book and goes to `page` of it.
   void OpenBook(const std::filesystem::path& path, const std::string& page);
   void ShowBookList();
+  // The book list asked for from the page view: the visit is recorded as the
+  // book list's entry rather than the current book's contents page.
+  void ShowBookListFromView();
   void ShowContents();
   // A digit key (48-57 or 96-105): appends to the page number, or in book-list
   // mode opens the book listed under that number.
   void OnDigitKey(int virtualKey);
 
+  // The page-number field's text (CP932) changed: renders that page of the
+  // current book into the page file, has the view show it and records the
+  // visit. The history's free-slot marker and a text too long to be an
+  // identifier go to the contents page instead (GoToPage with the empty
+  // identifier); false then, and the caller has nothing more to do.
+  bool ShowPageNumber(const std::string& text);
+  // One step back or forward through the reading history: the book list, or
+  // the entry's page (reopening the entry's book when it is another one).
+  void StepHistory(core::HistoryMode direction);
+
   void OnRegisterBook();
   void OnDeleteBook();
   void OnSaveBookAs();
   void SetTextSize(int size);
+  // The text-size button: small, medium, large, then small again.
+  void CycleTextSize();
   void EditPage();
   void OnPrint();
   void OnPrintPreview();
-  // Deletes the page file and ends the program with status 1.
-  void OnAppExit();
 
-  void ResetHistory();
-  void RecordVisit(const std::string& bookName, const std::string& pageId, core::HistoryMode mode,
-                   platform::ProfileBatch& settings);
+  bool IsBookList() const { return m_bBookList; }
+  const std::filesystem::path& BookPath() const { return m_strBookPath; }
+  // CP932; empty until a book is opened.
+  const std::string& BookName() const { return m_strBookName; }
+  // CP932, at most 10 bytes; empty for the contents page.
+  const std::string& PageId() const { return m_strPageId; }
+  CMenuView* NavBar() const { return m_pNavBar; }
 
+ private:
   // The frame's title for what is on screen.
   void UpdateTitle();
+  void UpdateControls();
 
   CTavoloView* m_pView = nullptr;
   CMenuView* m_pNavBar = nullptr;
   CMainFrame* m_pFrame = nullptr;
   std::filesystem::path m_strBookPath;
-  std::string m_strPageId;    // CP932, at most 10 bytes; empty for the contents page
+  std::string m_strPageId;
   std::string m_strPageHtml;  // the rendered body of the page on screen
-  std::string m_strBookName;  // CP932; empty until a book is opened
+  std::string m_strBookName;
   core::HistoryMode m_nHistoryMode = core::HistoryMode::NewVisit;
   bool m_bBookList = false;
 };

@@ -8,16 +8,15 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
+#include "core/book_list.h"
 #include "core/render.h"
 #include "core/settings.h"
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
 #include "viewer/book_names.h"
 #include "viewer/key_table.h"
-#include "viewer/main_frame.h"
 #include "viewer/tavolo_doc.h"
 
 namespace brisca {
@@ -51,11 +50,6 @@ bool HasScheme(std::string_view address) {
     }
   }
   return false;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool IsHtmlFile(const std::filesystem::path& file) {
@@ -105,9 +99,8 @@ CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent
 }
 
 void CTavoloView::OnInitialUpdate() {
-  m_doc.m_pView = this;
-  m_doc.m_strBookPath = core::ModulePath(core::kDefaultBookFile);
-  m_doc.m_strPageId.clear();
+  m_doc.AttachView(this);
+  m_doc.UseDefaultBook();
   core::WriteBookListPage();
   Navigate2(PageFileAddress());
 }
@@ -168,12 +161,7 @@ void CTavoloView::OpenBookLink(const std::string& address) {
   // browser would read it. A clicked link that is not scheme-like ("ガイド.txt::")
   // arrives resolved to a file address, whose path is the book's.
   if (bookPart.find('/') == std::string::npos) {
-    constexpr std::string_view kExtension = ".txt";
-    std::string name = bookPart;
-    if (name.size() >= kExtension.size() &&
-        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0) {
-      name.resize(name.size() - kExtension.size());
-    }
+    const std::string_view name = core::StripBookExtension(bookPart).value_or(bookPart);
     if (const std::optional<BookRef> book = ResolveBookName(name, kOpenBookCaption)) {
       m_doc.OpenBook(book->path, page);
     }
@@ -205,16 +193,15 @@ void CTavoloView::OpenListedBookLink(const std::string& bookPart, const std::str
       (!bookPart.empty() && bookPart.front() == '/' ? std::filesystem::path(bookPart)
                                                     : data / bookPart)
           .lexically_normal();
-  constexpr std::string_view kExtension = ".txt";
   const std::string fileName = path.filename().string();
-  if (path.parent_path() != data || fileName.size() <= kExtension.size() ||
-      fileName.compare(fileName.size() - kExtension.size(), kExtension.size(), kExtension) != 0) {
+  const std::optional<std::string_view> listedName = core::StripBookExtension(fileName);
+  if (path.parent_path() != data || !listedName || listedName->empty()) {
     platform::ShowMessage(
         "『" + bookPart + "』はデータフォルダにないため、ブック一覧から開けません。",
         kOpenBookCaption, platform::MsgIcon::Warning);
     return;
   }
-  const std::string utf8Name = fileName.substr(0, fileName.size() - kExtension.size());
+  const std::string utf8Name(*listedName);
   const platform::Conversion name = platform::Utf8ToCp932(utf8Name);
   if (!name.ok) {
     platform::ShowMessage(
@@ -259,8 +246,11 @@ void CTavoloView::Load(const std::string& address) {
   m_currentAddress = address;
   m_baseUrl = QUrl::fromLocalFile(QString::fromStdString(file.string()));
   document()->setBaseUrl(m_baseUrl);
-  // Pages are CP932 without a character-set declaration.
-  setHtml(KeepFullWidthSpaces(QString::fromStdString(platform::Cp932ToUtf8(ReadBytes(file)).text)));
+  // Pages are CP932 without a character-set declaration. A page that cannot
+  // be read shows as an empty page, as a browser shows a missing file.
+  std::string bytes;
+  platform::ReadWholeFile(file, bytes);
+  setHtml(KeepFullWidthSpaces(QString::fromStdString(platform::Cp932ToUtf8(bytes).text)));
   if (!fragment.empty()) scrollToAnchor(QString::fromStdString(fragment));
 }
 
@@ -281,7 +271,7 @@ void CTavoloView::RefreshPage() {
 void CTavoloView::ShowBookListPage() {
   core::WriteBookListPage();
   Navigate2(PageFileAddress());
-  if (m_doc.m_pFrame != nullptr) m_doc.m_pFrame->NextPane();
+  Q_EMIT bookListShown();
 }
 
 void CTavoloView::Print() {

@@ -36,7 +36,8 @@ class CTavoloView : public QTextBrowser {
   // Shows again what is on screen: the book list written anew, or the current
   // page rendered anew (and recorded as a visit).
   void RefreshPage();
-  // Writes and shows the book list, then hands the focus to the other pane.
+  // Writes and shows the book list, then hands the focus to the other pane
+  // (bookListShown).
   void ShowBookListPage();
 
   void Print();
@@ -50,6 +51,8 @@ class CTavoloView : public QTextBrowser {
  Q_SIGNALS:
   // Every navigation, before the dispatch looks at it.
   void beforeNavigate(const QString& address);
+  // The book list is on screen; the focus belongs to the other pane now.
+  void bookListShown();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,7 @@
 
 #include "platform/cp932.h"
 #include "support/temp_dir.h"
+#include "support/test_text.h"
 
 namespace brisca {
 namespace {
@@ -21,9 +22,9 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::TempDir;
 
-std::string Sj(std::string_view utf8) { return platform::Utf8ToCp932(utf8).text; }
+using test::Sj;
 
-fs::path Fixture(std::string_view name) { return fs::path(BRISCA_CLI_TEST_DATA) / name; }
+fs::path Fixture(std::string_view name) { return test::FixtureFile("cli", name); }
 
 struct Outcome {
   std::string out;

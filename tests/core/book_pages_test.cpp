@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "core/render.h"
-#include "test_text.h"
+#include "support/temp_dir.h"
+#include "support/test_text.h"
 
 namespace brisca::core {
 namespace {

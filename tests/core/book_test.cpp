@@ -9,7 +9,7 @@
 
 #include "platform/message_port.h"
 #include "support/temp_dir.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace brisca::core {
 namespace {
@@ -21,7 +21,7 @@ using test::TempDir;
 // The fixture holds trail bytes 0x5B, 0x5C and 0x5D in headings, titles, plain
 // and link lines, and a line whose bytes (but not characters) hold "[#1]".
 TEST(ReadPageText, TrailBytesAreNeverMarkers) {
-  const auto book = test::CoreFixture("book/trail_bytes.txt");
+  const auto book = test::FixtureFile("core", "book/trail_bytes.txt");
   EXPECT_EQ(ReadPageText("", book), Sj("目次ソ\r\n[1]データ表\r\nゾーンの説明ー\r\n"));
   EXPECT_EQ(ReadPageText("1", book),
             Sj("表ソ能ゾ従\r\n  インデント\r\n　全角で始まる\r\n  [2]ゾーン\r\nゼ#2]ではない\r\n"));
@@ -169,7 +169,7 @@ TEST(ReplacePage, PutsThePageTextInPlaceOrAppendsIt) {
 TEST(ReplacePage, WrittenPageReadsBack) {
   TempDir dir;
   const auto book = dir.path() / "b.txt";
-  std::filesystem::copy_file(test::CoreFixture("book/trail_bytes.txt"), book);
+  std::filesystem::copy_file(test::FixtureFile("core", "book/trail_bytes.txt"), book);
   const std::string page = Sj("\n[#1]ソ表\r\n[2]ゾーン\r\nデータ\n");
   ASSERT_EQ(ReplacePage("1", book, page), ReplaceResult::Saved);
   EXPECT_EQ(ReadPageText("1", book), Sj("ソ表\r\n[2]ゾーン\r\nデータ\r\n"));

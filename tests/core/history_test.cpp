@@ -55,7 +55,7 @@ struct HistoryRow {
   std::string_view onScreen;  // "list" for the book list, else book,page
 };
 
-TEST(History, WalksTheWorkedExample) {
+TEST(History, StepsBackAndForwardAndANewVisitGoesOnFromTheStepReached) {
   TempDir dir;
   const std::vector<HistoryRow> rows = {
       {"start", {""}, "0", false, false, "list"},

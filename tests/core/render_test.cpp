@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "platform/message_port.h"
 #include "support/temp_dir.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace brisca::core {
 namespace {
@@ -97,7 +97,8 @@ TEST(WritePageFile, WrapsTheBodyWithCrLf) {
             "<body bgcolor=\"#fffffa\" text=\"#000000\" link=\"#0000cc\" vlink=\"#0000cc\" "
             "alink=\"#0000cc\">\r\n"
             "<font size=+1>T</font>\r\n\r\n<br>x\r\n</body>\r\n</html>");
-  EXPECT_FALSE(WritePageFileTo(dir.path() / "no/such/folder/temp.htm", "x"));
+  std::filesystem::remove_all(dir.dataDir());
+  EXPECT_FALSE(WritePageFile("x"));
 }
 
 TEST(WriteBookListPage, ListsTheRegisteredBooksNumberedFromZero) {

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "core/book_list.h"
 #include "platform/registry_store.h"
 #include "support/temp_dir.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace brisca::core {
 namespace {

@@ -24,6 +24,7 @@
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
 #include "support/temp_dir.h"
+#include "support/test_text.h"
 
 extern char** environ;
 
@@ -46,8 +47,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
   }
   return true;
 }
-
-std::string Cp932(std::string_view utf8) { return platform::Utf8ToCp932(utf8).text; }
 
 // One started viewer. It is killed and reaped when the object goes, so a
 // failing test never leaves a program running.
@@ -133,7 +132,7 @@ class ViewerProcessTest : public ::testing::Test {
       fs::copy_file(file.path(), m_temp.dataDir() / file.path().filename());
     }
   }
-  static fs::path Fixture(std::string_view name) { return SourceDir() / "tests/e2e/data" / name; }
+  static fs::path Fixture(std::string_view name) { return FixtureFile("e2e", name); }
 
   std::unique_ptr<ViewerProcess> Start(std::string_view logName) {
     const fs::path logs = m_temp.path();
@@ -178,7 +177,7 @@ TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
   }
   // What the user chose is kept.
   EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "0", ""), "2");
-  EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "1", ""), Cp932("ミルテ"));
+  EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "1", ""), Sj("ミルテ"));
   EXPECT_EQ(platform::ReadProfileString(Settings(), "book", "2", ""), "Guide");
   EXPECT_EQ(platform::ReadProfileString(Settings(), "system", "size", ""), "2");
   // The book itself is only read.

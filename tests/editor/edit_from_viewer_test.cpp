@@ -26,23 +26,24 @@ TEST_F(EditFromViewer, MenuCommandEditsThePageOnScreenAndShowsItSaved) {
   const std::filesystem::path book = m_temp.dataDir() / "Guide.txt";
   const std::string before = ReadFile(book);
 
-  WhenModal<CPageEditDlg>([frame = m_frame.get()](CPageEditDlg& dlg) {
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ページの編集"));
-    // Owned by the main window: a window of its own, above the viewer.
-    EXPECT_EQ(dlg.parentWidget(), frame);
-    EXPECT_TRUE(dlg.isWindow());
-    EXPECT_EQ(Child<QLineEdit>(dlg, "titleEdit")->text(), QStringLiteral("Prices"));
-    auto* body = Child<QPlainTextEdit>(dlg, "bodyEdit");
-    EXPECT_EQ(body->toPlainText(), QStringLiteral("Cheap rooms"));
-    // The keyboard alone: into the body, to its end, a new line, then save.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(body, Qt::Key_Return);
-    QTest::keyClicks(body, QStringLiteral("with "));
-    // What an input method hands over arrives as one insertion.
-    body->insertPlainText(U("朝食"));
-    QTest::keyClick(body, Qt::Key_E, Qt::AltModifier);
-  });
+  ModalAnswer dialogAnswer(
+      ModalAnswer::On<CPageEditDlg>([frame = m_frame.get()](CPageEditDlg& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ページの編集"));
+        // Owned by the main window: a window of its own, above the viewer.
+        EXPECT_EQ(dlg.parentWidget(), frame);
+        EXPECT_TRUE(dlg.isWindow());
+        EXPECT_EQ(Child<QLineEdit>(dlg, "titleEdit")->text(), QStringLiteral("Prices"));
+        auto* body = Child<QPlainTextEdit>(dlg, "bodyEdit");
+        EXPECT_EQ(body->toPlainText(), QStringLiteral("Cheap rooms"));
+        // The keyboard alone: into the body, to its end, a new line, then save.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(body, Qt::Key_Return);
+        QTest::keyClicks(body, QStringLiteral("with "));
+        // What an input method hands over arrives as one insertion.
+        body->insertPlainText(U("朝食"));
+        QTest::keyClick(body, Qt::Key_E, Qt::AltModifier);
+      }));
   Trigger(kIdEditPage);
 
   std::string expected = before;
@@ -62,11 +63,11 @@ TEST_F(EditFromViewer, EditLinkOpensTheEditorAndCancelChangesNothing) {
   const std::filesystem::path book = m_temp.dataDir() / "Guide.txt";
   const std::string before = ReadFile(book);
 
-  WhenModal<CPageEditDlg>([](CPageEditDlg& dlg) {
+  ModalAnswer dialogAnswer(ModalAnswer::On<CPageEditDlg>([](CPageEditDlg& dlg) {
     EXPECT_EQ(Child<QLineEdit>(dlg, "titleEdit")->text(), QStringLiteral("Noodles"));
     Child<QPlainTextEdit>(dlg, "bodyEdit")->setPlainText(QStringLiteral("thrown away"));
     QTest::keyClick(&dlg, Qt::Key_Escape);
-  });
+  }));
   ClickLink(U("#編集"));
 
   EXPECT_FALSE(QApplication::activeModalWidget());

@@ -155,7 +155,7 @@ TEST_F(PageEditDlgTest, FailedSaveKeepsTheDialogOpenWithTheText) {
 
   CPageEditDlg dlg;
   dlg.SetBookPath(Book());
-  WhenModal<CPageEditDlg>([&](CPageEditDlg& open) {
+  ModalAnswer dialogAnswer(ModalAnswer::On<CPageEditDlg>([&](CPageEditDlg& open) {
     Body(open)->setPlainText(QStringLiteral("new"));
     Click(open, "updateButton");
     EXPECT_TRUE(open.isVisible());
@@ -167,7 +167,7 @@ TEST_F(PageEditDlgTest, FailedSaveKeepsTheDialogOpenWithTheText) {
 
     std::filesystem::remove(blocker);
     Click(open, "updateButton");
-  });
+  }));
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(BookBytes(), "\r\n[#1]A\r\nnew\r\n");
 }
@@ -306,10 +306,10 @@ TEST_F(PageEditDlgTest, PageLinkInsertsTheNumberAsTyped) {
     QPlainTextEdit* body = Body(*dlg);
     body->setPlainText(QStringLiteral("abc"));
     Select(body, 1, 2);
-    WhenModal<CPageLinkDlg>([&c](CPageLinkDlg& link) {
+    ModalAnswer dialogAnswer(ModalAnswer::On<CPageLinkDlg>([&c](CPageLinkDlg& link) {
       QTest::keyClicks(Child<QLineEdit>(link, "pageNumberEdit"), U(c.typed));
       Click(link, c.pressOk ? "okButton" : "cancelButton");
-    });
+    }));
     Click(*dlg, "pageLinkButton");
     EXPECT_EQ(body->toPlainText(), U(c.body)) << c.typed;
     if (c.pressOk) {

@@ -41,7 +41,7 @@ constexpr LinkCase kCases[] = {
 TEST(PageLinkDlg, TakesTheNumberOnlyOnOk) {
   for (const auto& c : kCases) {
     CPageLinkDlg dlg;
-    WhenModal<CPageLinkDlg>([&c](CPageLinkDlg& open) {
+    ModalAnswer dialogAnswer(ModalAnswer::On<CPageLinkDlg>([&c](CPageLinkDlg& open) {
       auto* field = Child<QLineEdit>(open, "pageNumberEdit");
       EXPECT_EQ(QApplication::focusWidget(), field);
       QTest::keyClicks(field, U(c.typed));
@@ -63,7 +63,7 @@ TEST(PageLinkDlg, TakesTheNumberOnlyOnOk) {
           open.close();
           break;
       }
-    });
+    }));
     EXPECT_EQ(dlg.exec(), c.result) << c.typed;
     EXPECT_EQ(dlg.PageNumber(), c.number) << c.typed;
   }
@@ -71,13 +71,13 @@ TEST(PageLinkDlg, TakesTheNumberOnlyOnOk) {
 
 TEST(PageLinkDlg, OkWithAnEmptyFieldKeepsTheDialogOpen) {
   CPageLinkDlg dlg;
-  WhenModal<CPageLinkDlg>([](CPageLinkDlg& open) {
+  ModalAnswer dialogAnswer(ModalAnswer::On<CPageLinkDlg>([](CPageLinkDlg& open) {
     Click(open, "okButton");
     EXPECT_TRUE(open.isVisible());
     EXPECT_EQ(open.PageNumber(), CPageLinkDlg::kNoPageNumber);
     QTest::keyClicks(Child<QLineEdit>(open, "pageNumberEdit"), QStringLiteral("5"));
     Click(open, "okButton");
-  });
+  }));
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(dlg.PageNumber(), 5);
 }
@@ -85,12 +85,12 @@ TEST(PageLinkDlg, OkWithAnEmptyFieldKeepsTheDialogOpen) {
 // Waits a short while for a link dialog while another dialog is up instead;
 // a statement that checks for failures may not use the test's locals.
 void WaitForTheLinkDialogWhileAnotherIsUp() {
-  WhenModal<CPageLinkDlg>([](CPageLinkDlg&) {}, QDeadlineTimer(50));
+  ModalAnswer dialogAnswer(ModalAnswer::On<CPageLinkDlg>([](CPageLinkDlg&) {}), 50);
   QDialog other;
   EXPECT_EQ(other.exec(), QDialog::Rejected);
 }
 
-TEST(WhenModal, ADialogThatNeverComesFailsAndTheOneUpIsClosed) {
+TEST(ModalAnswer, ADialogThatNeverComesFailsAndTheOneUpIsClosed) {
   EXPECT_NONFATAL_FAILURE(WaitForTheLinkDialogWhileAnotherIsUp(),
                           "no brisca::CPageLinkDlg came up");
 }

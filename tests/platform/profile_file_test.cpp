@@ -18,7 +18,7 @@ using test::ReadFile;
 using test::TempDir;
 
 std::filesystem::path Fixture(std::string_view name) {
-  return std::filesystem::path(BRISCA_PLATFORM_TEST_DATA) / "profile" / name;
+  return test::FixtureFile("platform", "profile/" + std::string(name));
 }
 
 struct ReadCase {

@@ -106,9 +106,8 @@ TEST(RegistryStore, RefusesLineBreaksAndLeavesTheFile) {
 TEST(RegistryStore, JunkFileReadsWhatCanBeParsed) {
   TempDir dir;
   std::filesystem::create_directories(RegistryDir());
-  std::filesystem::copy_file(
-      std::filesystem::path(BRISCA_PLATFORM_TEST_DATA) / "registry" / "junk.reg",
-      RootFile("HKEY_LOCAL_MACHINE"));
+  std::filesystem::copy_file(test::FixtureFile("platform", "registry/junk.reg"),
+                             RootFile("HKEY_LOCAL_MACHINE"));
   const auto lm = RegRoot::LocalMachine;
   EXPECT_EQ(RegReadDword(lm, kBriscaKey, "KEY_CODE"), 10u);
   EXPECT_EQ(RegReadString(lm, kBriscaKey, "Path"), "C:\\Program Files\\\"q\"");

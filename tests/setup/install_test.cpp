@@ -54,7 +54,7 @@ TEST_F(InstallTest, CopySequenceInstallsEveryEntryShortcutAndTheUninstallEntry) 
 
   const std::string key = std::string(kUninstallKeyPrefix) + "Sample";
   EXPECT_EQ(platform::RegReadString(platform::RegRoot::LocalMachine, key, "DisplayName"),
-            platform::Utf8ToCp932("ブリスカ").text);
+            brisca::test::Sj("ブリスカ"));
   EXPECT_EQ(platform::RegReadString(platform::RegRoot::LocalMachine, key, "UninstallString"),
             "\"" + in + "setup\" /r");
 

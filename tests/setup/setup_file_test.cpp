@@ -63,7 +63,7 @@ TEST_F(ReadSetupFileTest, ProposesTheFolderOfAnEarlierInstallation) {
   const std::pair<std::string, std::string> cases[] = {
       {"\"/srv/old apps/Sample/setup\" /r", "/srv/old apps/Sample/"},
       {"/srv/old/setup /r", "/srv/old/"},
-      {platform::Utf8ToCp932("\"/srv/古い/setup\" /r").text, "/srv/古い/"},
+      {brisca::test::Sj("\"/srv/古い/setup\" /r"), "/srv/古い/"},
       {"nonsense", base + "Sample/"}};
   for (const auto& [command, proposed] : cases) {
     ASSERT_TRUE(

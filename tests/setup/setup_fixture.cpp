@@ -12,7 +12,7 @@ SetupContext SetupFixture::LoadText(const std::string& utf8) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  tmp.WriteFile(Source() / "setup.INF", platform::Utf8ToCp932(crlf).text);
+  tmp.WriteFile(Source() / "setup.INF", brisca::test::Sj(crlf));
   tmp.WriteFile(Source() / "setup", "setup program");
   return Load();
 }

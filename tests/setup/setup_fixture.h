@@ -11,6 +11,7 @@
 #include "platform/message_port.h"
 #include "setup/setup_file.h"
 #include "support/temp_dir.h"
+#include "support/test_text.h"
 
 namespace brisca::setup::test {
 
@@ -23,7 +24,7 @@ class SetupFixture : public ::testing::Test {
   // The setup file of tests/setup/data/<name>, with every file it lists.
   SetupContext LoadFixture(const std::string& name = "sample.INF") {
     tmp.WriteFile(Source() / "setup.INF",
-                  brisca::test::ReadFile(brisca::test::SourceDir() / "tests/setup/data" / name));
+                  brisca::test::ReadFile(brisca::test::FixtureFile("setup", name)));
     for (const char* file : {"setup", "brisca", "readme.txt", "helper.dll", "win.ini", "viewer"}) {
       tmp.WriteFile(Source() / file, std::string("content of ") + file);
     }

@@ -22,14 +22,12 @@
 #include "setup/removal_window.h"
 #include "setup/uninstall.h"
 #include "setup_fixture.h"
-
-// How long a test waits for a result before it fails (QTRY_* would only end
-// the test quietly under GoogleTest).
-constexpr int kWaitMs = 20000;
+#include "support/modal_answer.h"
 
 namespace brisca::setup::test {
 namespace {
 
+using brisca::test::kWaitMs;
 using platform::MsgResult;
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.c_str()); }
@@ -268,49 +266,6 @@ TEST_F(WizardTest, MainWindowIsNavyWithTheBannerOredOntoIt) {
   EXPECT_EQ(shot.pixelColor(600, 60), QColor(0, 0, 128));      // a black banner pixel
   EXPECT_EQ(shot.pixelColor(20, 20), QColor(255, 255, 255));   // a white card
   EXPECT_EQ(shot.pixelColor(175, 95), QColor(255, 255, 128));  // yellow ORed onto navy
-}
-
-// Clicks the button with `text` on the message box as soon as it is up.
-void AnswerMessageBox(const QString& text, QString* seenCaption, QString* seenText) {
-  QTimer::singleShot(0, [=] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return AnswerMessageBox(text, seenCaption, seenText);
-    *seenCaption = box->windowTitle();
-    *seenText = box->text();
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() == text) button->click();
-    }
-  });
-}
-
-TEST(QtUiPort, ShowsTheMessageAndReturnsTheClickedAnswer) {
-  struct PortCase {
-    platform::MsgButtons buttons;
-    const char* caption;
-    const char* click;
-    MsgResult result;
-    const char* shownCaption;
-  };
-  const PortCase cases[] = {
-      {platform::MsgButtons::Ok, "", "OK", MsgResult::Ok, "エラー"},
-      {platform::MsgButtons::OkCancel, "ブリスカのインストール", "キャンセル", MsgResult::Cancel,
-       "ブリスカのインストール"},
-      {platform::MsgButtons::YesNo, "ブリスカ", "いいえ(&N)", MsgResult::No, "ブリスカ"},
-      {platform::MsgButtons::YesNoCancel, "ブリスカ", "はい(&Y)", MsgResult::Yes, "ブリスカ"},
-      {platform::MsgButtons::YesNoCancel, "ブリスカ", "キャンセル", MsgResult::Cancel, "ブリスカ"}};
-  QtUiPort port(QtUiPort::Owner::ActiveWindow);
-  for (const auto& c : cases) {
-    QString caption, text;
-    AnswerMessageBox(QString::fromUtf8(c.click), &caption, &text);
-    platform::MessageRequest request;
-    request.text = "本文";
-    request.caption = c.caption;
-    request.icon = platform::MsgIcon::Question;
-    request.buttons = c.buttons;
-    EXPECT_EQ(port.ShowMessage(request), c.result) << c.click;
-    EXPECT_EQ(caption, QString::fromUtf8(c.shownCaption));
-    EXPECT_EQ(text, QStringLiteral("本文"));
-  }
 }
 
 using RemovalWindowTest = SetupFixture;

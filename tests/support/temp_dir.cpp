@@ -83,4 +83,8 @@ std::filesystem::path SourceDir() {
                         : std::filesystem::path(BRISCA_SOURCE_DIR_DEFAULT);
 }
 
+std::filesystem::path FixtureFile(std::string_view area, std::string_view name) {
+  return SourceDir() / "tests" / area / "data" / name;
+}
+
 }  // namespace brisca::test

@@ -36,7 +36,10 @@ std::string ReadFile(const std::filesystem::path& file);
 
 // The folder holding the built programs (brisca, setup, brisca-book, data/).
 std::filesystem::path StageDir();
-// The source tree's root, for fixtures under tests/.
+// The source tree's root.
 std::filesystem::path SourceDir();
+// The fixture file `name` of the tests of `area` ("core", "viewer", ...):
+// tests/<area>/data/<name> in the source tree.
+std::filesystem::path FixtureFile(std::string_view area, std::string_view name);
 
 }  // namespace brisca::test

@@ -158,7 +158,7 @@ TEST_F(Frame, PrintAndPreviewShowTheirDialogs) {
   };
   for (const DialogCase& c : {DialogCase{kIdFilePrint, "QPrintDialog"},
                               DialogCase{kIdPrintPreview, "QPrintPreviewDialog"}}) {
-    ModalCloser closer;
+    ModalAnswer closer;
     Trigger(c.command);
     EXPECT_EQ(closer.className, c.className);
   }

@@ -69,7 +69,7 @@ TEST_F(LinkDispatch, PageAndBookLinksTakeTheOneRoadToAPage) {
 
   View().Navigate2("Other.txt::3");
   EXPECT_EQ(Title(), "ブリスカ１ - Other");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "Other.txt");
   EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
   EXPECT_EQ(Slots().front(), "Other,3");
   // Every navigation the program starts passes the dispatch too, also the
@@ -96,9 +96,9 @@ TEST_F(LinkDispatch, LaunchAndWebAddressesGoToTheDesktop) {
 TEST_F(LinkDispatch, RelativeLinksArriveResolvedAgainstThePageFile) {
   const std::string folder = "file://" + m_temp.dataDir().string() + "/";
   m_temp.WriteFile(m_temp.dataDir() / "Links.txt",
-                   Cp932("[#]Links\r\n<a href=\"sub.htm\">sub</a>\r\n"
-                         "<a href=\"go.htm?to=http://example.com/\">go</a>\r\n"
-                         "<a href=\"別冊.txt::3\">extra</a>\r\n"));
+                   Sj("[#]Links\r\n<a href=\"sub.htm\">sub</a>\r\n"
+                      "<a href=\"go.htm?to=http://example.com/\">go</a>\r\n"
+                      "<a href=\"別冊.txt::3\">extra</a>\r\n"));
   m_temp.WriteFile(m_temp.dataDir() / "sub.htm", "<p>Sub page</p>");
   m_temp.WriteFile(m_temp.dataDir() / "go.htm", "<p>Go</p>");
   std::filesystem::copy_file(m_temp.dataDir() / "Other.txt", m_temp.dataDir() / "別冊.txt");
@@ -112,7 +112,7 @@ TEST_F(LinkDispatch, RelativeLinksArriveResolvedAgainstThePageFile) {
   // A book link that is not scheme-like opens the book beside the page file.
   ClickLink(QString::fromUtf8("別冊.txt::3"));
   EXPECT_EQ(m_addresses.at(m_addresses.size() - 2), folder + "別冊.txt::3");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "別冊.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "別冊.txt");
   EXPECT_EQ(Title(), "ブリスカ１ - 別冊");
   EXPECT_NE(PageFile().find("Other page three"), std::string::npos);
 
@@ -133,7 +133,7 @@ TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
   ASSERT_NE(PageFile().find("データがありません"), std::string::npos);
   const std::size_t visits = m_addresses.size();
   {
-    ModalCloser closer;
+    ModalAnswer closer;
     ClickLink(QString::fromUtf8("#編集"));
     EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
   }
@@ -145,7 +145,7 @@ TEST_F(LinkDispatch, TheEditMarkerOpensTheEditorAndShowsThePageAgain) {
 }
 
 TEST_F(LinkDispatch, AnAddressWithTheEditMarkerAndAWebAddressOpensTheEditor) {
-  ModalCloser closer;
+  ModalAnswer closer;
   EXPECT_TRUE(View().OnBeforeNavigate2("http://example.com/#編集"));
   EXPECT_EQ(closer.className, "brisca::CPageEditDlg");
 }
@@ -197,7 +197,7 @@ class BookListLinks : public ViewerTest {
                      "[book]\r\n0=3\r\n1=Guide\r\n2=../../etc/x\r\n3=Other\r\n");
     const std::filesystem::path outside = m_temp.dataDir() / "../../etc/x.txt";
     std::filesystem::create_directories(outside.parent_path());
-    std::filesystem::copy_file(ViewerFixtureFile("Other.txt"), outside);
+    std::filesystem::copy_file(FixtureFile("viewer", "Other.txt"), outside);
     StartViewer();
   }
 };
@@ -220,7 +220,7 @@ TEST_F(BookListLinks, AListedNameOutsideTheDataFolderOpensNothing) {
   m_ui.messages.clear();
   ClickLink(QStringLiteral("Other.txt::"));
   EXPECT_EQ(Title(), "ブリスカ１ - Other");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Other.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "Other.txt");
   Trigger(kIdBookList);
   View().Navigate2(View().CurrentAddress().substr(0, View().CurrentAddress().rfind('/')) +
                    "/../data/Guide.txt::");

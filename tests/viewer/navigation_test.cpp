@@ -25,7 +25,7 @@ TEST_F(Navigation, StartsOnTheBookListWithAnEmptyHistory) {
   EXPECT_GT(View().height(), Bar().height());
 }
 
-TEST_F(Navigation, WalksTheReadingHistoryOfTheWorkedExample) {
+TEST_F(Navigation, BackAndForwardWalkTheVisitedPagesAndTheBookList) {
   struct Step {
     const char* what;
     std::vector<std::string> entries;
@@ -98,7 +98,7 @@ TEST_F(Navigation, BackIntoAnotherBooksEntryReopensThatBook) {
   Key(Qt::Key_Left);
   EXPECT_NE(PageFile().find("Ramen"), std::string::npos) << PageFile();
   EXPECT_EQ(Title(), "ブリスカ１ - Guide");
-  EXPECT_EQ(m_doc.m_strBookPath, m_temp.dataDir() / "Guide.txt");
+  EXPECT_EQ(m_doc.BookPath(), m_temp.dataDir() / "Guide.txt");
   Key(Qt::Key_Right);
   EXPECT_NE(PageFile().find("Other page three"), std::string::npos) << PageFile();
 }

@@ -27,35 +27,16 @@
 #include "core/settings.h"
 #include "platform/cp932.h"
 #include "platform/message_port.h"
+#include "support/modal_answer.h"
 #include "support/temp_dir.h"
+#include "support/test_text.h"
 #include "viewer/commands.h"
 #include "viewer/main_frame.h"
 #include "viewer/menu_view.h"
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
-// Waits until `actual` equals `expected` (the event loop runs meanwhile, so
-// timers fire and started programs finish), then compares them. Unlike Qt's
-// QTRY_COMPARE, whose failure only returns from the test function, a result
-// that never comes fails the test here.
-#define EXPECT_SOON_EQ(actual, expected)                                                   \
-  do {                                                                                     \
-    static_cast<void>(                                                                     \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, ::brisca::test::kWaitMs)); \
-    EXPECT_EQ(actual, expected);                                                           \
-  } while (false)
-
 namespace brisca::test {
-
-// The longest a test waits for something the program does in the background.
-inline constexpr int kWaitMs = 20000;
-
-inline std::filesystem::path ViewerFixtureFile(std::string_view name) {
-  return SourceDir() / "tests/viewer/data" / name;
-}
-
-inline std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).text; }
-inline std::string Cp932(std::string_view utf8) { return platform::Utf8ToCp932(utf8).text; }
 
 class ViewerTest : public ::testing::Test {
  protected:
@@ -84,7 +65,7 @@ class ViewerTest : public ::testing::Test {
   }
 
   void CopyFixture(std::string_view name) {
-    std::filesystem::copy_file(ViewerFixtureFile(name), m_temp.dataDir() / name,
+    std::filesystem::copy_file(FixtureFile("viewer", name), m_temp.dataDir() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
 
@@ -148,35 +129,6 @@ class ViewerTest : public ::testing::Test {
   platform::RecordingUiPort m_ui;
   CTavoloDoc m_doc;
   std::unique_ptr<CMainFrame> m_frame;
-};
-
-// Closes every modal dialog as soon as it shows, while it lives, and records
-// the first one's title, so a dialog the test did not expect fails the test
-// instead of leaving its exec() waiting.
-class ModalCloser : public QObject {
- public:
-  ModalCloser() {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) return;
-      if (className.empty()) {
-        title = modal->windowTitle().toStdString();
-        className = modal->metaObject()->className();
-      }
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-    });
-    m_timer.start();
-  }
-  std::string title;
-  std::string className;
-
- private:
-  QTimer m_timer;
 };
 
 }  // namespace brisca::test

@@ -1,10 +1,10 @@
-#include "editor/page_text.h"
+#include "core/page_text.h"
 
 #include <limits>
 
 #include "platform/cp932.h"
 
-namespace brisca::editor {
+namespace brisca::core {
 
 bool IsSingleByteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -40,14 +40,20 @@ PageFields SplitPageText(std::string_view text) {
   return fields;
 }
 
+std::string BuildPageHeading(std::string_view pageId, std::string_view title) {
+  std::string heading;
+  heading.reserve(pageId.size() + title.size() + 5);
+  heading += "\n[#";
+  heading += pageId;
+  heading += ']';
+  heading += title;
+  heading += '\n';
+  return heading;
+}
+
 std::string BuildPageText(std::string_view pageId, std::string_view title, std::string_view body) {
-  std::string page;
-  page.reserve(pageId.size() + title.size() + body.size() + 6);
-  page += "\n[#";
-  page += pageId;
-  page += ']';
-  page += title;
-  page += '\n';
+  std::string page = BuildPageHeading(pageId, title);
+  page.reserve(page.size() + body.size() + 1);
   page += body;
   page += '\n';
   return page;
@@ -77,4 +83,4 @@ std::optional<std::int64_t> ParsePageNumber(std::string_view text) {
   return value;
 }
 
-}  // namespace brisca::editor
+}  // namespace brisca::core

@@ -11,7 +11,7 @@ namespace brisca::platform {
 namespace {
 
 struct RenameCase {
-  const char* fixture;  // under tests/setup/data/wininit, or "" for no file
+  const char* fixture;  // under tests/platform/data/wininit, or "" for no file
   bool added;
   std::string expected;
 };
@@ -30,8 +30,8 @@ TEST(AppendRenameEntry, KeepsEarlierLinesAndEndsTheFileWithTheSection) {
     brisca::test::TempDir tmp;
     const auto file = tmp.path() / "WININIT.INI";
     if (*c.fixture != '\0') {
-      tmp.WriteFile(file, brisca::test::ReadFile(brisca::test::SourceDir() /
-                                                 "tests/setup/data/wininit" / c.fixture));
+      tmp.WriteFile(file, brisca::test::ReadFile(brisca::test::FixtureFile(
+                              "platform", "wininit/" + std::string(c.fixture))));
     }
     EXPECT_EQ(AppendRenameEntry(file, "/tmp/s/setup"), c.added) << c.fixture;
     EXPECT_EQ(brisca::test::ReadFile(file), c.expected) << c.fixture;

@@ -1,15 +1,15 @@
 #pragma once
 
-// The editor's view of a page's text, free of any widget: how the text read
-// from a book splits into title and body, and the text handed back to the
-// book on update. All texts here are CP932 bytes.
+// A page's text as the editor and brisca-book handle it, free of any widget:
+// how the text read from a book splits into title and body, and the page
+// record handed back to the book on update. All texts here are CP932 bytes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace brisca::editor {
+namespace brisca::core {
 
 // Space, tab, CR, LF, vertical tab and form feed. A full-width space is a
 // character of the text, not white space.
@@ -31,8 +31,12 @@ struct PageFields {
 // the body and the title is empty.
 PageFields SplitPageText(std::string_view text);
 
-// The page as the book receives it: LF, the heading "[#" + id + "]" + title,
-// LF, the body (CR LF inside it as the field gives them), LF.
+// The start of a page record: LF, the heading "[#" + id + "]" + title, LF.
+// Body lines, each ending in LF, follow it.
+std::string BuildPageHeading(std::string_view pageId, std::string_view title);
+
+// The page as the book receives it: the page heading, the body (CR LF inside
+// it as the field gives them), LF.
 std::string BuildPageText(std::string_view pageId, std::string_view title, std::string_view body);
 
 // A number read the way the C library's atoi reads it: leading white space,
@@ -41,4 +45,4 @@ std::string BuildPageText(std::string_view pageId, std::string_view title, std::
 // for an empty text.
 std::optional<std::int64_t> ParsePageNumber(std::string_view text);
 
-}  // namespace brisca::editor
+}  // namespace brisca::core

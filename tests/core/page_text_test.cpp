@@ -1,4 +1,4 @@
-#include "editor/page_text.h"
+#include "core/page_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace brisca::editor {
+namespace brisca::core {
 namespace {
 
 struct SplitCase {
@@ -69,4 +69,4 @@ TEST(ParsePageNumber, ReadsLikeAtoiWithoutOverflow) {
 }
 
 }  // namespace
-}  // namespace brisca::editor
+}  // namespace brisca::core

@@ -1,58 +1,22 @@
 #include "qtport/qt_ui_port.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 #include <functional>
 
-#include "viewer_fixture.h"
+#include "support/modal_answer.h"
+#include "support/temp_dir.h"
 
 namespace brisca::test {
 namespace {
 
-// Answers every modal dialog that shows while it lives: records what the
-// dialog offers, then runs `answer` on it with how many were answered before.
-class ModalAnswer : public QObject {
- public:
-  explicit ModalAnswer(std::function<void(QWidget*)> answer)
-      : ModalAnswer([answer](QWidget* modal, int) { answer(modal); }) {}
-  explicit ModalAnswer(std::function<void(QWidget*, int)> answer) : m_answer(std::move(answer)) {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) return;
-      buttons.clear();
-      title = modal->windowTitle().toStdString();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        for (QAbstractButton* button : box->buttons()) {
-          buttons.push_back(button->text().toStdString());
-        }
-        if (box->defaultButton() != nullptr) {
-          defaultButton = box->defaultButton()->text().toStdString();
-        }
-      }
-      if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        fileName = edit->text().toStdString();
-      }
-      m_answer(modal, rounds++);
-    });
-    m_timer.start();
-  }
-  std::string title;
-  std::vector<std::string> buttons;
-  std::string defaultButton;
-  std::string fileName;
-  int rounds = 0;
-
- private:
-  std::function<void(QWidget*, int)> m_answer;
-  QTimer m_timer;
-};
-
 // Clicks the button with `text`, or presses Esc when it is empty.
-std::function<void(QWidget*)> Press(std::string text) {
-  return [text](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
+ModalAnswer::Answer Press(std::string text) {
+  return ModalAnswer::Every([text](QWidget& modal, int) {
+    auto* box = qobject_cast<QMessageBox*>(&modal);
     ASSERT_NE(box, nullptr);
     if (text.empty()) {
       QTest::keyClick(box, Qt::Key_Escape);
@@ -66,45 +30,98 @@ std::function<void(QWidget*)> Press(std::string text) {
     }
     ADD_FAILURE() << "no button " << text;
     box->reject();
-  };
+  });
 }
 
+// The viewer's boxes have no owner, the installer's belong to the active
+// window; both offer the same Japanese buttons and answer the one chosen.
 TEST(QtUiPort, MessageBoxesOfferJapaneseButtonsAndAnswerTheOneChosen) {
   using platform::MsgButtons;
   using platform::MsgResult;
+  using Owner = QtUiPort::Owner;
   struct BoxCase {
+    Owner owner;
+    std::string caption;
     MsgButtons buttons;
     int defaultButton;
     std::string press;  // empty: Esc
     std::vector<std::string> offered;
     std::string defaultText;
     MsgResult answer;
+    std::string shownCaption;
   };
   const std::vector<std::string> yesNo = {"はい(&Y)", "いいえ(&N)"};
   const std::vector<std::string> yesNoCancel = {"はい(&Y)", "いいえ(&N)", "キャンセル"};
+  const std::string del = "ブックの削除";
+  const std::string install = "ブリスカのインストール";
+  const std::string brisca = "ブリスカ";
   const BoxCase cases[] = {
-      {MsgButtons::Ok, 0, "OK", {"OK"}, "OK", MsgResult::Ok},
-      {MsgButtons::Ok, 0, "", {"OK"}, "OK", MsgResult::Ok},
-      {MsgButtons::OkCancel, 0, "OK", {"OK", "キャンセル"}, "OK", MsgResult::Ok},
-      {MsgButtons::OkCancel, 0, "", {"OK", "キャンセル"}, "OK", MsgResult::Cancel},
-      {MsgButtons::YesNo, 0, "はい(&Y)", yesNo, "はい(&Y)", MsgResult::Yes},
-      {MsgButtons::YesNo, 1, "いいえ(&N)", yesNo, "いいえ(&N)", MsgResult::No},
-      {MsgButtons::YesNo, 1, "", yesNo, "いいえ(&N)", MsgResult::No},
-      {MsgButtons::YesNoCancel, 1, "はい(&Y)", yesNoCancel, "いいえ(&N)", MsgResult::Yes},
-      {MsgButtons::YesNoCancel, 2, "いいえ(&N)", yesNoCancel, "キャンセル", MsgResult::No},
-      {MsgButtons::YesNoCancel, 0, "", yesNoCancel, "はい(&Y)", MsgResult::Cancel},
+      {Owner::None, del, MsgButtons::Ok, 0, "OK", {"OK"}, "OK", MsgResult::Ok, del},
+      {Owner::None, del, MsgButtons::Ok, 0, "", {"OK"}, "OK", MsgResult::Ok, del},
+      {Owner::None,
+       del,
+       MsgButtons::OkCancel,
+       0,
+       "OK",
+       {"OK", "キャンセル"},
+       "OK",
+       MsgResult::Ok,
+       del},
+      {Owner::None,
+       del,
+       MsgButtons::OkCancel,
+       0,
+       "",
+       {"OK", "キャンセル"},
+       "OK",
+       MsgResult::Cancel,
+       del},
+      {Owner::None, del, MsgButtons::YesNo, 0, "はい(&Y)", yesNo, "はい(&Y)", MsgResult::Yes, del},
+      {Owner::None, del, MsgButtons::YesNo, 1, "いいえ(&N)", yesNo, "いいえ(&N)", MsgResult::No,
+       del},
+      {Owner::None, del, MsgButtons::YesNo, 1, "", yesNo, "いいえ(&N)", MsgResult::No, del},
+      {Owner::None, del, MsgButtons::YesNoCancel, 1, "はい(&Y)", yesNoCancel, "いいえ(&N)",
+       MsgResult::Yes, del},
+      {Owner::None, del, MsgButtons::YesNoCancel, 2, "いいえ(&N)", yesNoCancel, "キャンセル",
+       MsgResult::No, del},
+      {Owner::None, del, MsgButtons::YesNoCancel, 0, "", yesNoCancel, "はい(&Y)", MsgResult::Cancel,
+       del},
+      // An empty caption shows as "エラー".
+      {Owner::ActiveWindow, "", MsgButtons::Ok, 0, "OK", {"OK"}, "OK", MsgResult::Ok, "エラー"},
+      {Owner::ActiveWindow,
+       install,
+       MsgButtons::OkCancel,
+       0,
+       "キャンセル",
+       {"OK", "キャンセル"},
+       "OK",
+       MsgResult::Cancel,
+       install},
+      {Owner::ActiveWindow, brisca, MsgButtons::YesNo, 0, "いいえ(&N)", yesNo, "はい(&Y)",
+       MsgResult::No, brisca},
+      {Owner::ActiveWindow, brisca, MsgButtons::YesNoCancel, 0, "はい(&Y)", yesNoCancel, "はい(&Y)",
+       MsgResult::Yes, brisca},
+      {Owner::ActiveWindow, brisca, MsgButtons::YesNoCancel, 0, "キャンセル", yesNoCancel,
+       "はい(&Y)", MsgResult::Cancel, brisca},
   };
   TempDir temp;
-  QtUiPort port;
   for (const BoxCase& c : cases) {
-    const std::string label = c.offered.back() + " default " + std::to_string(c.defaultButton) +
-                              " press " + (c.press.empty() ? "Esc" : c.press);
-    ModalAnswer answer(Press(c.press));
-    EXPECT_EQ(port.ShowMessage({"『Guide』を削除します。よろしいですか？", "ブックの削除",
+    const std::string label = c.shownCaption + " " + c.offered.back() + " default " +
+                              std::to_string(c.defaultButton) + " press " +
+                              (c.press.empty() ? "Esc" : c.press);
+    QtUiPort port(c.owner);
+    std::string text;
+    ModalAnswer answer(
+        ModalAnswer::Every([&text, press = Press(c.press)](QWidget& modal, int round) {
+          if (auto* box = qobject_cast<QMessageBox*>(&modal)) text = box->text().toStdString();
+          press.run(modal, round);
+        }));
+    EXPECT_EQ(port.ShowMessage({"『Guide』を削除します。よろしいですか？", c.caption,
                                 platform::MsgIcon::Question, c.buttons, c.defaultButton}),
               c.answer)
         << label;
-    EXPECT_EQ(answer.title, "ブックの削除") << label;
+    EXPECT_EQ(answer.title, c.shownCaption) << label;
+    EXPECT_EQ(text, "『Guide』を削除します。よろしいですか？") << label;
     // The box orders its buttons by role for the desktop; the set is what counts.
     std::vector<std::string> offered = c.offered;
     std::sort(offered.begin(), offered.end());
@@ -125,7 +142,7 @@ TEST(QtUiPort, AMessageBoxClosedWithoutAChoiceAnswersLikeItsCancelOrNoButton) {
   TempDir temp;
   QtUiPort port;
   for (const BoxCase& c : cases) {
-    ModalCloser closer;
+    ModalAnswer closer;
     const platform::MsgResult answer =
         port.ShowMessage({"『Guide』を削除します。よろしいですか？", "ブックの削除",
                           platform::MsgIcon::Question, c.buttons, 1});
@@ -138,7 +155,7 @@ TEST(QtUiPort, AMessageBoxClosedWithoutAChoiceAnswersLikeItsCancelOrNoButton) {
 TEST(QtUiPort, ACancelledFileDialogChoosesNothing) {
   TempDir temp;  // the file dialog keeps its settings under HOME
   QtUiPort port;
-  ModalCloser closer;
+  ModalAnswer closer;
   platform::FileDialogRequest request;
   request.caption = "ブックの登録";
   request.filterName = "テキスト形式(*.txt)";
@@ -160,7 +177,8 @@ TEST(QtUiPort, FileDialogsStartWithTheInitialNameInTheirNameField) {
     request.initialDir = temp.dataDir();
     request.initialName = "*.txt";
     request.defaultExtension = "txt";
-    ModalAnswer answer([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    ModalAnswer answer(
+        ModalAnswer::Every([](QWidget& modal, int) { qobject_cast<QDialog*>(&modal)->reject(); }));
     EXPECT_FALSE(port.ChooseFile(request).has_value());
     EXPECT_EQ(answer.title, request.caption);
     EXPECT_EQ(answer.fileName, "*.txt") << request.caption;
@@ -178,8 +196,8 @@ TEST(QtUiPort, ASaveDialogAcceptedWithTheWildcardNameAsksAgain) {
   request.initialDir = temp.dataDir();
   request.initialName = "*.txt";
   request.defaultExtension = "txt";
-  ModalAnswer answer([](QWidget* modal, int round) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
+  ModalAnswer answer(ModalAnswer::Every([](QWidget& modal, int round) {
+    auto* dialog = qobject_cast<QFileDialog*>(&modal);
     ASSERT_NE(dialog, nullptr);
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QDialog* base = dialog;  // accept() is public there
@@ -191,7 +209,7 @@ TEST(QtUiPort, ASaveDialogAcceptedWithTheWildcardNameAsksAgain) {
     } else {
       base->reject();
     }
-  });
+  }));
   const std::optional<std::filesystem::path> chosen = port.ChooseFile(request);
   EXPECT_EQ(answer.rounds, 2);
   EXPECT_EQ(answer.fileName, "*.txt");  // shown again the second time
