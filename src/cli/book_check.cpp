@@ -13,6 +13,8 @@
 namespace brisca::cli {
 namespace {
 
+using core::HeadingIds;
+
 constexpr std::string_view kHeadingMarker = "[#";
 
 struct Link {
@@ -33,21 +35,6 @@ bool Holds(const Segment& segment, const std::string& id) {
 }
 
 }  // namespace
-
-// An id with a "]" in it could never be named by a link, so each id ends at
-// the first "]".
-std::vector<std::string> HeadingIds(std::string_view line) {
-  std::vector<std::string> ids;
-  for (std::size_t open = platform::Find(line, kHeadingMarker); open != platform::kNpos;
-       open = platform::Find(line, kHeadingMarker, open + kHeadingMarker.size())) {
-    const std::size_t start = open + kHeadingMarker.size();
-    const std::size_t close = platform::Find(line, "]", start);
-    if (close == platform::kNpos) continue;
-    std::string id(line.substr(start, close - start));
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-  }
-  return ids;
-}
 
 std::vector<Finding> CheckBook(std::istream& book) {
   std::vector<Segment> segments;

@@ -20,10 +20,6 @@ struct Finding {
   std::uint64_t otherLine = 0;  // HiddenHeading: the line where the shown page starts
 };
 
-// The identifiers a line is the heading of: each "[#" + id + "]" in it, the
-// id ending at the first "]" after its "[#". Empty for a line without one.
-std::vector<std::string> HeadingIds(std::string_view line);
-
 // Findings in line order. Reads the book once, as a stream.
 std::vector<Finding> CheckBook(std::istream& book);
 

@@ -1,0 +1,387 @@
+#include "core/search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/book.h"
+#include "core/text_fold.h"
+#include "platform/cp932.h"
+
+namespace brisca::core {
+namespace {
+
+constexpr std::string_view kWideSpace = "\x81\x40";
+constexpr std::string_view kEllipsis = "\x81\x63";  // "…"
+// The excerpt shows this many characters before the first hit, and this
+// many in all.
+constexpr std::size_t kExcerptBefore = 20;
+constexpr std::size_t kExcerptChars = 60;
+// An entity is short; a "&" without its ";" close by is plain text.
+constexpr std::size_t kMaxEntityBytes = 10;
+
+bool IsWordBreak(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// The character an entity stands for, when it is one that is read here.
+std::optional<char> DecodeEntity(std::string_view name) {
+  if (name == "amp") return '&';
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "quot") return '"';
+  if (name == "apos") return '\'';
+  if (name == "nbsp") return ' ';
+  if (name.size() >= 2 && name[0] == '#') {
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    unsigned value = 0;
+    std::size_t i = hex ? 2 : 1;
+    if (i == name.size()) return std::nullopt;
+    for (; i < name.size(); ++i) {
+      const char c = name[i];
+      unsigned digit = 0;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<unsigned>(c - '0');
+      } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+        digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
+      } else {
+        return std::nullopt;
+      }
+      value = value * (hex ? 16 : 10) + digit;
+      if (value >= 0x80) return std::nullopt;  // only ASCII has one CP932 form for sure
+    }
+    if (value >= 0x20) return static_cast<char>(value);
+  }
+  return std::nullopt;
+}
+
+// '<', '>' and '&' are below 0x40 and so never the second byte of a CP932
+// character: a byte search for them finds only characters of their own.
+void AppendVisible(std::string_view markup, std::string& out) {
+  std::size_t pos = 0;
+  while (pos < markup.size()) {
+    const std::size_t special = markup.find_first_of("<&", pos);
+    if (special == std::string_view::npos) {
+      out.append(markup.substr(pos));
+      return;
+    }
+    out.append(markup.substr(pos, special - pos));
+    pos = special;
+    if (markup[pos] == '<') {
+      const bool tagLike =
+          pos + 1 < markup.size() &&
+          (IsAsciiLetter(static_cast<unsigned char>(markup[pos + 1])) || markup[pos + 1] == '/' ||
+           markup[pos + 1] == '!' || markup[pos + 1] == '?');
+      const std::size_t close = tagLike ? markup.find('>', pos + 1) : std::string_view::npos;
+      if (close == std::string_view::npos) {
+        out.push_back('<');
+        ++pos;
+      } else {
+        pos = close + 1;
+      }
+      continue;
+    }
+    const std::size_t semicolon = markup.substr(pos + 1, kMaxEntityBytes).find(';');
+    const std::optional<char> c = semicolon == std::string_view::npos
+                                      ? std::nullopt
+                                      : DecodeEntity(markup.substr(pos + 1, semicolon));
+    if (c) {
+      out.push_back(*c);
+      pos += semicolon + 2;
+    } else {
+      out.push_back('&');
+      ++pos;
+    }
+  }
+}
+
+// Control characters would break a line of output; they show as spaces.
+void BlankControls(std::string& text, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); i += platform::CharLength(text, i)) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) text[i] = ' ';
+  }
+}
+
+// First place where `word` stands in folded text, starting a character.
+std::size_t FindWord(std::string_view folded, std::string_view word, std::size_t from = 0) {
+  while (from + word.size() <= folded.size()) {
+    const void* hit = memmem(folded.data() + from, folded.size() - from, word.data(), word.size());
+    if (hit == nullptr) return std::string_view::npos;
+    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - folded.data());
+    if (IsCharStart(folded, pos)) return pos;
+    from = pos + 1;
+  }
+  return std::string_view::npos;
+}
+
+// A body line as the reader sees it: a link line by its label.
+std::string_view SearchableLine(std::string_view line) {
+  // Most lines hold neither bracket byte; only those need the careful split.
+  if (line.find('[') == std::string_view::npos || line.find(']') == std::string_view::npos) {
+    return line;
+  }
+  if (const auto link = SplitLinkLine(line)) return link->label;
+  return line;
+}
+
+// Raw forms of the folded character `c` (1 or 2 bytes) that a page must hold
+// for the character to be found in it; nullopt when markup can produce the
+// character (an entity) or when it never stands in a word.
+std::optional<std::vector<std::string>> RawForms(std::string_view c) {
+  std::vector<std::string> forms;
+  const auto b0 = static_cast<unsigned char>(c[0]);
+  if (c.size() == 1) {
+    if (b0 < 0x20 || b0 == 0x7F || std::strchr(" &<>\"'", b0) != nullptr) return std::nullopt;
+    forms.emplace_back(c);
+    if (b0 >= 'a' && b0 <= 'z') {
+      forms.emplace_back(1, static_cast<char>(b0 - 32));
+      forms.push_back({'\x82', static_cast<char>(0x60 + b0 - 'a')});
+      forms.push_back({'\x82', static_cast<char>(0x81 + b0 - 'a')});
+    } else if (b0 >= '0' && b0 <= '9') {
+      forms.push_back({'\x82', static_cast<char>(0x4F + b0 - '0')});
+    }
+    return forms;
+  }
+  forms.emplace_back(c);
+  // Half-width kana that fold to this character, alone or with a mark.
+  for (int k = 0xA1; k <= 0xDF; ++k) {
+    for (const int mark : {0, int{kHalfVoicedMark}, int{kHalfSemiVoicedMark}}) {
+      const unsigned char raw[2] = {static_cast<unsigned char>(k),
+                                    static_cast<unsigned char>(mark)};
+      const std::size_t size = mark == 0 ? 1 : 2;
+      const FoldedChar f = FoldCharAt(raw, raw + size);
+      if (f.size == 2 && f.consumed == size &&
+          std::string_view(reinterpret_cast<const char*>(f.bytes), 2) == c) {
+        forms.emplace_back(1, static_cast<char>(k));
+      }
+    }
+  }
+  std::sort(forms.begin(), forms.end());
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  return forms;
+}
+
+// Lower is a better anchor: few forms, and a kanji (lead byte 0x88 and up)
+// rather than kana or symbols, which nearly every page holds.
+int AnchorCost(const std::vector<std::string>& forms) {
+  const auto lead = static_cast<unsigned char>(forms.front()[0]);
+  const int kind = forms.front().size() == 2 ? (lead >= 0x88 ? 0 : 1) : 2;
+  return static_cast<int>(forms.size()) * 4 + kind;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitSearchWords(std::string_view cp932) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const std::size_t len = platform::CharLength(cp932, i);
+    const std::string_view c = cp932.substr(i, len);
+    if ((len == 1 && IsWordBreak(static_cast<unsigned char>(c[0]))) || c == kWideSpace) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.append(c);
+    }
+    i += len;
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+TypedWords WordsFromUtf8(std::string_view utf8) {
+  TypedWords typed;
+  const platform::Conversion c = platform::Utf8ToCp932(utf8);
+  if (!c.ok) {
+    typed.ok = false;
+    typed.firstBad = c.firstBad;
+    return typed;
+  }
+  typed.words = SplitSearchWords(c.text);
+  return typed;
+}
+
+std::string VisibleText(std::string_view markup) {
+  std::string out;
+  AppendVisible(markup, out);
+  return out;
+}
+
+std::string ShownText(std::string_view markup) {
+  std::string out = VisibleText(markup);
+  BlankControls(out);
+  return out;
+}
+
+struct SearchMatcher::LineHits {
+  std::vector<char> found;
+  std::size_t left = 0;
+  bool any = false;  // a word stands in the line just looked at
+};
+
+SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    Word word;
+    word.folded = FoldText(w);
+    if (word.folded.empty()) continue;
+    int best = -1;
+    for (std::size_t i = 0; i < word.folded.size(); i += platform::CharLength(word.folded, i)) {
+      auto forms = RawForms(word.folded.substr(i, platform::CharLength(word.folded, i)));
+      if (!forms) continue;
+      const int cost = AnchorCost(*forms);
+      if (best < 0 || cost < best) {
+        best = cost;
+        word.anchorForms = std::move(*forms);
+      }
+    }
+    m_words.push_back(std::move(word));
+  }
+}
+
+bool SearchMatcher::MayMatch(std::string_view raw) const {
+  for (const Word& w : m_words) {
+    if (w.anchorForms.empty()) continue;
+    const bool seen = std::any_of(w.anchorForms.begin(), w.anchorForms.end(), [&](const auto& f) {
+      return memmem(raw.data(), raw.size(), f.data(), f.size()) != nullptr;
+    });
+    if (!seen) return false;
+  }
+  return true;
+}
+
+void SearchMatcher::FindInLine(std::string_view folded, LineHits& hits) const {
+  hits.any = false;
+  for (std::size_t i = 0; i < m_words.size(); ++i) {
+    if (FindWord(folded, m_words[i].folded) == std::string_view::npos) continue;
+    hits.any = true;
+    if (!hits.found[i]) {
+      hits.found[i] = 1;
+      --hits.left;
+    }
+  }
+}
+
+std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
+                                                  std::string_view body) const {
+  if (m_words.empty()) return std::nullopt;
+  LineHits hits;
+  hits.found.assign(m_words.size(), 0);
+  hits.left = m_words.size();
+  std::string visible;
+  std::string folded;
+  AppendVisible(title, visible);
+  AppendFolded(visible, folded);
+  FindInLine(folded, hits);
+
+  // The excerpt comes from the first body line that holds a word; without
+  // one, from the first line that shows anything.
+  std::string_view excerptLine;
+  bool bodyHit = false;
+  std::string_view firstShown;
+  std::size_t pos = 0;
+  while (pos < body.size() && !(hits.left == 0 && bodyHit)) {
+    const std::size_t nl = body.find('\n', pos);
+    std::string_view line =
+        body.substr(pos, nl == std::string_view::npos ? body.size() - pos : nl - pos);
+    pos = nl == std::string_view::npos ? body.size() : nl + 1;
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    const std::string_view text = SearchableLine(line);
+    visible.clear();
+    folded.clear();
+    AppendVisible(text, visible);
+    AppendFolded(visible, folded);
+    FindInLine(folded, hits);
+    if (hits.any && !bodyHit) {
+      bodyHit = true;
+      excerptLine = text;
+    }
+    if (firstShown.empty() && visible.find_first_not_of(" \t\v\f") != std::string::npos) {
+      firstShown = text;
+    }
+  }
+  if (hits.left != 0) return std::nullopt;
+  SearchHit hit;
+  hit.title = ShownText(title);
+  BuildExcerpt(bodyHit ? excerptLine : firstShown, hit);
+  return hit;
+}
+
+void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
+  std::string visible = VisibleText(line);
+  // Leading blanks are not shown on a page either.
+  visible.erase(0, std::min(visible.find_first_not_of(" \t\v\f"), visible.size()));
+
+  // Fold with a map from folded characters back to visible ones.
+  std::string folded;
+  std::vector<std::size_t> foldedAt;   // folded offset of each character
+  std::vector<std::size_t> visibleAt;  // visible offset of the same character
+  std::vector<std::size_t> charStarts;
+  const auto* begin = reinterpret_cast<const unsigned char*>(visible.data());
+  const auto* end = begin + visible.size();
+  for (const unsigned char* p = begin; p < end;) {
+    const FoldedChar f = FoldCharAt(p, end);
+    if (f.size > 0) {
+      foldedAt.push_back(folded.size());
+      visibleAt.push_back(static_cast<std::size_t>(p - begin));
+      folded.append(reinterpret_cast<const char*>(f.bytes), f.size);
+    }
+    p += f.consumed;
+  }
+  foldedAt.push_back(folded.size());
+  visibleAt.push_back(visible.size());
+  const auto toVisible = [&](std::size_t foldedPos) {
+    const auto it = std::lower_bound(foldedAt.begin(), foldedAt.end(), foldedPos);
+    return visibleAt[static_cast<std::size_t>(it - foldedAt.begin())];
+  };
+
+  std::vector<TextSpan> spans;
+  for (const Word& w : m_words) {
+    for (std::size_t at = FindWord(folded, w.folded); at != std::string_view::npos;
+         at = FindWord(folded, w.folded, at + 1)) {
+      spans.push_back({toVisible(at), toVisible(at + w.folded.size())});
+    }
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
+  std::vector<TextSpan> merged;
+  for (const TextSpan& s : spans) {
+    if (!merged.empty() && s.begin <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, s.end);
+    } else {
+      merged.push_back(s);
+    }
+  }
+
+  for (std::size_t i = 0; i < visible.size(); i += platform::CharLength(visible, i)) {
+    charStarts.push_back(i);
+  }
+  charStarts.push_back(visible.size());
+  const auto charIndex = [&](std::size_t byte) {
+    return static_cast<std::size_t>(std::lower_bound(charStarts.begin(), charStarts.end(), byte) -
+                                    charStarts.begin());
+  };
+  const std::size_t chars = charStarts.size() - 1;
+  const std::size_t first = merged.empty() ? 0 : charIndex(merged.front().begin);
+  const std::size_t from = first > kExcerptBefore ? first - kExcerptBefore : 0;
+  std::size_t to = std::min(chars, from + kExcerptChars);
+  if (!merged.empty()) to = std::max(to, charIndex(merged.front().end));
+  const std::size_t fromByte = charStarts[from];
+  const std::size_t toByte = charStarts[to];
+
+  hit.excerpt.clear();
+  if (from > 0) hit.excerpt.append(kEllipsis);
+  const std::size_t shift = hit.excerpt.size();
+  hit.excerpt.append(visible, fromByte, toByte - fromByte);
+  BlankControls(hit.excerpt, shift);
+  if (to < chars) hit.excerpt.append(kEllipsis);
+  hit.marks.clear();
+  for (const TextSpan& s : merged) {
+    const std::size_t b = std::max(s.begin, fromByte);
+    const std::size_t e = std::min(s.end, toByte);
+    if (b < e) hit.marks.push_back({b - fromByte + shift, e - fromByte + shift});
+  }
+}
+
+}  // namespace brisca::core
