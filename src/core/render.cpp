@@ -1,12 +1,9 @@
 #include "core/render.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 
 #include "core/book.h"
+#include "core/page_html.h"
 #include "core/settings.h"
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
@@ -16,12 +13,6 @@ namespace {
 
 // The web browser control's own resource library: its pages are never books.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
-constexpr std::string_view kCrLf = "\r\n";
-// The full-width space U+3000 in CP932.
-constexpr std::string_view kWideSpace = "\x81\x40";
-// Registered books are counted by a settings value; a damaged value lists no
-// more than the list can hold.
-constexpr std::uint32_t kMaxListedBooks = kMaxRegisteredBooks;
 
 const std::string& NoDataNotice() {
   static const std::string text =
@@ -37,36 +28,12 @@ const std::string& BookListHeading() {
   return text;
 }
 
-std::string FontOpen(std::int64_t size) { return "<font size=+" + IntToString(size) + ">"; }
-
 bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view TrimLeadingSpace(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size() && IsAsciiSpace(line[i])) ++i;
   return line.substr(i);
-}
-
-// The text size as the settings file holds it; stored as a signed number.
-std::int64_t SizeFrom(std::uint32_t stored) { return static_cast<std::int32_t>(stored); }
-
-bool WriteWhole(const std::filesystem::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return (::close(fd) == 0) && ok;
 }
 
 }  // namespace
@@ -122,7 +89,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
                        platform::ProfileBatch& settings) {
-  const int size = static_cast<int>(SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0)));
+  const int size = static_cast<int>(ReadTextSize(settings));
   // Recorded before the book is opened, also when it cannot be.
   settings.WriteString(kSectionHistory, kKeyPage, pageId);
   return RenderPage(pageId, book, size);
@@ -137,46 +104,34 @@ bool WritePageFileTo(const std::filesystem::path& file, std::string_view body) {
     page.push_back(c);
   }
   page.append(kCrLf).append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return WriteWhole(file, page);
+  return WriteWholeFile(file, page);
 }
 
 bool WritePageFile(std::string_view body) { return WritePageFileTo(PageFilePath(), body); }
 
 bool WriteBookListPage() {
   std::int64_t size = 0;
-  std::uint32_t count = 0;
   std::string lines;
   {
     platform::ProfileBatch settings(SettingsPath());
-    size = SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0));
-    count = settings.ReadInt(kSectionBook, kKeyBookCount, 0);
-    if (count > kMaxListedBooks) count = SizeFrom(count) < 0 ? 0 : kMaxListedBooks;
-    for (std::uint32_t i = 1; i <= count; ++i) {
-      const std::string name = settings.ReadString(kSectionBook, IntToString(i), "", 260);
+    size = ReadTextSize(settings);
+    const std::vector<std::string> names = ReadBookNames(settings);
+    for (std::size_t i = 0; i < names.size(); ++i) {
       lines.append(kWideSpace)
           .append("<a href=\"")
-          .append(name)
+          .append(names[i])
           .append(".txt::\">")
-          .append(IntToString(std::int64_t{i} - 1))
+          .append(IntToString(static_cast<std::int64_t>(i)))
           .append("</a>")
           .append(kWideSpace)
-          .append(name)
+          .append(names[i])
           .append("<br><br>")
           .append(kCrLf);
     }
     settings.WriteString(kSectionHistory, kKeyPage, kBookListPage);
     settings.Commit();
   }
-  std::string page;
-  page.append(kDocumentStart).append(kCrLf).append(kBodyStart).append(kCrLf);
-  page.append(FontOpen(size + 1)).append(kCrLf);
-  page.append(BookListHeading()).append(kCrLf);
-  page.append("</font><p>").append(kCrLf);
-  page.append(FontOpen(size)).append(kCrLf);
-  page.append(lines);
-  page.append("</font>").append(kCrLf);
-  page.append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return WriteWhole(PageFilePath(), page);
+  return WriteWholeFile(PageFilePath(), GeneratedPage(size, BookListHeading(), lines));
 }
 
 }  // namespace brisca::core
