@@ -98,7 +98,7 @@ std::string SearchHistoryEntry(const SearchQuery& query) {
   bool first = true;
   for (const std::string& word : query.words) {
     std::string part = (first ? "" : " ") + EscapeEntryPart(word);
-    if (entry.size() + part.size() > kMaxEntryBytes) break;
+    if (entry.size() + part.size() > kMaxEntryBytes) continue;
     entry.append(part);
     first = false;
   }
