@@ -94,6 +94,11 @@ void AppendVisible(std::string_view markup, std::string& out) {
   }
 }
 
+bool HasMarkup(std::string_view text) {
+  return std::memchr(text.data(), '<', text.size()) != nullptr ||
+         std::memchr(text.data(), '&', text.size()) != nullptr;
+}
+
 // Control characters would break a line of output; they show as spaces.
 void BlankControls(std::string& text, std::size_t from = 0) {
   for (std::size_t i = from; i < text.size(); i += platform::CharLength(text, i)) {
@@ -102,26 +107,50 @@ void BlankControls(std::string& text, std::size_t from = 0) {
   }
 }
 
-// First place where `word` stands in folded text, starting a character.
-std::size_t FindWord(std::string_view folded, std::string_view word, std::size_t from = 0) {
-  while (from + word.size() <= folded.size()) {
-    const void* hit = memmem(folded.data() + from, folded.size() - from, word.data(), word.size());
+// Whether `pos` starts a character, knowing that `boundary` (<= pos) does:
+// the lead-range bytes just before `pos` pair up from the last byte that
+// cannot lead, or from `boundary`. Text must hold no lone lead byte but
+// possibly at its end. Callers move `boundary` up as they go, so a search
+// looks at each byte a bounded number of times even in long runs of
+// lead-range bytes.
+bool StartsChar(std::string_view text, std::size_t boundary, std::size_t pos) {
+  std::size_t leads = 0;
+  while (pos - leads > boundary &&
+         platform::IsLeadByte(static_cast<unsigned char>(text[pos - leads - 1]))) {
+    ++leads;
+  }
+  return leads % 2 == 0;
+}
+
+// First place at or after `from` (a character start) where `needle` stands,
+// starting a character.
+std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  std::size_t boundary = from;
+  while (from + needle.size() <= text.size()) {
+    const void* hit =
+        needle.size() == 1
+            ? std::memchr(text.data() + from, needle[0], text.size() - from)
+            : memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     if (hit == nullptr) return std::string_view::npos;
-    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - folded.data());
-    if (IsCharStart(folded, pos)) return pos;
-    from = pos + 1;
+    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (StartsChar(text, boundary, pos)) return pos;
+    // `pos` is the second byte of a character, so the next byte starts one.
+    boundary = from = pos + 1;
   }
   return std::string_view::npos;
 }
 
-// A body line as the reader sees it: a link line by its label.
+// A body line as the reader sees it: a link line by its label. The same split
+// as SplitLinkLine, found with byte searches.
 std::string_view SearchableLine(std::string_view line) {
-  // Most lines hold neither bracket byte; only those need the careful split.
-  if (line.find('[') == std::string_view::npos || line.find(']') == std::string_view::npos) {
-    return line;
-  }
-  if (const auto link = SplitLinkLine(line)) return link->label;
-  return line;
+  const std::size_t open = FindAtBoundary(line, "[");
+  if (open == std::string_view::npos) return line;
+  const std::size_t close = FindAtBoundary(line, "]", open + 1);
+  if (close != std::string_view::npos) return line.substr(close + 1);
+  // A "]" only before the first "[" still makes a link line.
+  return FindAtBoundary(line.substr(0, open), "]") == std::string_view::npos
+             ? line
+             : line.substr(open + 1);
 }
 
 // Raw forms of the folded character `c` (1 or 2 bytes) that a page must hold
@@ -225,8 +254,11 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
     word.folded = FoldText(w);
     if (word.folded.empty()) continue;
     int best = -1;
+    word.plain = true;
     for (std::size_t i = 0; i < word.folded.size(); i += platform::CharLength(word.folded, i)) {
-      auto forms = RawForms(word.folded.substr(i, platform::CharLength(word.folded, i)));
+      const std::string_view c = word.folded.substr(i, platform::CharLength(word.folded, i));
+      auto forms = RawForms(c);
+      if (!forms || forms->size() != 1) word.plain = false;
       if (!forms) continue;
       const int cost = AnchorCost(*forms);
       if (best < 0 || cost < best) {
@@ -234,25 +266,43 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
         word.anchorForms = std::move(*forms);
       }
     }
+    m_allPlain = m_allPlain && word.plain;
     m_words.push_back(std::move(word));
   }
 }
 
 bool SearchMatcher::MayMatch(std::string_view raw) const {
+  // A form found across two characters (the second byte of one and the first
+  // of the next) is no form of the character: such hits would send many pages
+  // to the closer look for nothing. Raw lines may end in a lone lead byte,
+  // but a line end cannot lead, so the test from the last byte that cannot
+  // lead holds here as in folded text.
+  const auto holds = [raw](const std::string& form) {
+    return FindAtBoundary(raw, form) != std::string_view::npos;
+  };
   for (const Word& w : m_words) {
     if (w.anchorForms.empty()) continue;
-    const bool seen = std::any_of(w.anchorForms.begin(), w.anchorForms.end(), [&](const auto& f) {
-      return memmem(raw.data(), raw.size(), f.data(), f.size()) != nullptr;
-    });
-    if (!seen) return false;
+    if (!std::any_of(w.anchorForms.begin(), w.anchorForms.end(), holds)) return false;
   }
   return true;
 }
 
-void SearchMatcher::FindInLine(std::string_view folded, LineHits& hits) const {
+bool SearchMatcher::MayMatchLine(std::string_view text) const {
+  for (const Word& w : m_words) {
+    if (w.anchorForms.empty()) return true;
+    for (const std::string& form : w.anchorForms) {
+      if (FindAtBoundary(text, form) != std::string_view::npos) return true;
+    }
+  }
+  return false;
+}
+
+void SearchMatcher::FindInLine(std::string_view visible, std::string_view folded,
+                               LineHits& hits) const {
   hits.any = false;
   for (std::size_t i = 0; i < m_words.size(); ++i) {
-    if (FindWord(folded, m_words[i].folded) == std::string_view::npos) continue;
+    const Word& w = m_words[i];
+    if (FindAtBoundary(w.plain ? visible : folded, w.folded) == std::string_view::npos) continue;
     hits.any = true;
     if (!hits.found[i]) {
       hits.found[i] = 1;
@@ -271,7 +321,7 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
   std::string folded;
   AppendVisible(title, visible);
   AppendFolded(visible, folded);
-  FindInLine(folded, hits);
+  FindInLine(visible, folded, hits);
 
   // The excerpt comes from the first body line that holds a word; without
   // one, from the first line that shows anything.
@@ -288,16 +338,23 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
       line.remove_suffix(1);
     }
     const std::string_view text = SearchableLine(line);
-    visible.clear();
+    // A line without markup is its own visible text; plain words need no
+    // folded copy. Most lines of a book take this way.
+    std::string_view shown = text;
+    if (HasMarkup(text)) {
+      visible.clear();
+      AppendVisible(text, visible);
+      shown = visible;
+    }
+    // Folding is the costly part; a line without any word's anchor is spared it.
     folded.clear();
-    AppendVisible(text, visible);
-    AppendFolded(visible, folded);
-    FindInLine(folded, hits);
+    if (!m_allPlain && MayMatchLine(shown)) AppendFolded(shown, folded);
+    FindInLine(shown, folded, hits);
     if (hits.any && !bodyHit) {
       bodyHit = true;
       excerptLine = text;
     }
-    if (firstShown.empty() && visible.find_first_not_of(" \t\v\f") != std::string::npos) {
+    if (firstShown.empty() && shown.find_first_not_of(" \t\v\f") != std::string::npos) {
       firstShown = text;
     }
   }
@@ -338,8 +395,8 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
 
   std::vector<TextSpan> spans;
   for (const Word& w : m_words) {
-    for (std::size_t at = FindWord(folded, w.folded); at != std::string_view::npos;
-         at = FindWord(folded, w.folded, at + 1)) {
+    for (std::size_t at = FindAtBoundary(folded, w.folded); at != std::string_view::npos;
+         at = FindAtBoundary(folded, w.folded, at + w.folded.size())) {
       spans.push_back({toVisible(at), toVisible(at + w.folded.size())});
     }
   }

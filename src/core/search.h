@@ -78,12 +78,20 @@ class SearchMatcher {
     // Raw forms of one character of the word, any of which a page holding
     // the word must contain; empty when no character gives such a test.
     std::vector<std::string> anchorForms;
+    // Every character of the word has one raw form, itself: the word is
+    // found in visible text as it stands, without folding it.
+    bool plain = false;
   };
   struct LineHits;
-  void FindInLine(std::string_view folded, LineHits& hits) const;
+  // False when no word can stand in the visible line: none of their anchors is in it.
+  bool MayMatchLine(std::string_view text) const;
+  // Looks for the words in one line of visible text (`folded` is its folded
+  // form when some word needs it).
+  void FindInLine(std::string_view visible, std::string_view folded, LineHits& hits) const;
   void BuildExcerpt(std::string_view line, SearchHit& hit) const;
 
   std::vector<Word> m_words;
+  bool m_allPlain = true;
 };
 
 enum class SearchStatus { Done, ReadError };

@@ -35,6 +35,7 @@ template <class Result, class Look, class Found>
 SearchStatus WalkPages(std::istream& in, Look look, Found found) {
   BookReader reader(in);
   std::unordered_set<std::string> ended;
+  ended.reserve(4096);
   std::vector<std::string> open;  // identifiers the last section shows, in line order
   bool openHasBody = false;
   Result openResult{};
@@ -54,8 +55,8 @@ SearchStatus WalkPages(std::istream& in, Look look, Found found) {
       // Right after the heading line any heading ends the page; later on,
       // its own heading starts it anew.
       if (openHasBody && std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
-      found(id, openResult);
       ended.insert(id);
+      found(id, openResult);
     }
     open.clear();
     for (const std::string& id : ids) {
@@ -88,8 +89,9 @@ SearchStatus SearchBook(std::istream& book, const SearchMatcher& matcher,
         if (!matcher.MayMatch(s.body.empty() ? s.heading : whole)) return std::nullopt;
         return matcher.MatchPage(s.title, s.body);
       },
-      [&](const std::string& id, const std::optional<SearchHit>& hit) {
+      [&](const std::string& id, std::optional<SearchHit>& hit) {
         if (!hit) return;
+        // A heading line naming several pages shares its hit among them.
         SearchHit copy = *hit;
         copy.pageId = id;
         onHit(std::move(copy));
@@ -108,7 +110,7 @@ std::vector<std::pair<std::string, std::string>> ReadPageTitles(
         if (!any) return std::nullopt;
         return ShownText(s.title);
       },
-      [&](const std::string& id, const std::optional<std::string>& title) {
+      [&](const std::string& id, std::optional<std::string>& title) {
         if (title && wanted.count(id) > 0) titles.emplace_back(id, *title);
       });
   return titles;
