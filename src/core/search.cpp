@@ -54,17 +54,40 @@ std::optional<char> DecodeEntity(std::string_view name) {
   return std::nullopt;
 }
 
+// The first "<" or "&" at or after `from`.
+std::size_t FindMarkup(std::string_view text, std::size_t from) {
+  const std::string_view rest = text.substr(from);
+  const void* lt = std::memchr(rest.data(), '<', rest.size());
+  const std::size_t end = lt == nullptr ? rest.size() : static_cast<const char*>(lt) - rest.data();
+  const void* amp = std::memchr(rest.data(), '&', end);
+  if (amp != nullptr)
+    return from + static_cast<std::size_t>(static_cast<const char*>(amp) - rest.data());
+  return lt == nullptr ? std::string_view::npos : from + end;
+}
+
+// Appends a run of text that markup (or a literal "<" or "&") follows. A lead
+// byte at its end has no second byte in the run: it is no character, and
+// kept it would pair with the first byte after the markup.
+void AppendRun(std::string_view run, std::string& out) {
+  std::size_t leads = 0;
+  while (leads < run.size() &&
+         platform::IsLeadByte(static_cast<unsigned char>(run[run.size() - leads - 1]))) {
+    ++leads;
+  }
+  out.append(run.substr(0, run.size() - leads % 2));
+}
+
 // '<', '>' and '&' are below 0x40 and so never the second byte of a CP932
 // character: a byte search for them finds only characters of their own.
 void AppendVisible(std::string_view markup, std::string& out) {
   std::size_t pos = 0;
   while (pos < markup.size()) {
-    const std::size_t special = markup.find_first_of("<&", pos);
+    const std::size_t special = FindMarkup(markup, pos);
     if (special == std::string_view::npos) {
       out.append(markup.substr(pos));
       return;
     }
-    out.append(markup.substr(pos, special - pos));
+    AppendRun(markup.substr(pos, special - pos), out);
     pos = special;
     if (markup[pos] == '<') {
       const bool tagLike =
@@ -256,7 +279,8 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
     int best = -1;
     word.plain = true;
     for (std::size_t i = 0; i < word.folded.size(); i += platform::CharLength(word.folded, i)) {
-      const std::string_view c = word.folded.substr(i, platform::CharLength(word.folded, i));
+      const std::string_view c =
+          std::string_view(word.folded).substr(i, platform::CharLength(word.folded, i));
       auto forms = RawForms(c);
       if (!forms || forms->size() != 1) word.plain = false;
       if (!forms) continue;

@@ -91,6 +91,17 @@ TEST(SearchBook, MatchesAsTheReaderSeesThePage) {
   }
 }
 
+TEST(SearchBook, ALeadByteBeforeMarkupNeverPairsWithTheTextAfterIt) {
+  // E8 before a tag has no second byte; kept, it would take the 95 of 表 and
+  // leave its 5C, "\\", standing alone.
+  EXPECT_EQ(VisibleText("\xE8<b>\x95\x5C</b>"), "\x95\x5C");
+  EXPECT_EQ(VisibleText("a\x95\x95\x95&amp;"), "a\x95\x95&");
+  std::istringstream in("[#A]t\r\n\xE8<b>\x95\x5C</b>\r\n");
+  int hits = 0;
+  SearchBook(in, SearchMatcher({"\\"}), [&](SearchHit&&) { ++hits; });
+  EXPECT_EQ(hits, 0);
+}
+
 TEST(SearchBook, FindsTheSameInABookReadInTinyPieces) {
   // The walk must not depend on where the reading buffer ends.
   std::string book = Sj("[#]目次\r\n");
