@@ -278,11 +278,17 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
     if (word.folded.empty()) continue;
     int best = -1;
     word.plain = true;
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < word.folded.size(); i += platform::CharLength(word.folded, i)) {
       const std::string_view c =
           std::string_view(word.folded).substr(i, platform::CharLength(word.folded, i));
       auto forms = RawForms(c);
-      if (!forms || forms->size() != 1) word.plain = false;
+      if (!forms || forms->size() != 1) {
+        word.plain = false;
+        runStart = i + c.size();
+      } else if (i + c.size() - runStart > word.plainRun.size()) {
+        word.plainRun = word.folded.substr(runStart, i + c.size() - runStart);
+      }
       if (!forms) continue;
       const int cost = AnchorCost(*forms);
       if (best < 0 || cost < best) {
@@ -313,6 +319,10 @@ bool SearchMatcher::MayMatch(std::string_view raw) const {
 
 bool SearchMatcher::MayMatchLine(std::string_view text) const {
   for (const Word& w : m_words) {
+    if (!w.plainRun.empty()) {
+      if (FindAtBoundary(text, w.plainRun) != std::string_view::npos) return true;
+      continue;
+    }
     if (w.anchorForms.empty()) return true;
     for (const std::string& form : w.anchorForms) {
       if (FindAtBoundary(text, form) != std::string_view::npos) return true;
@@ -390,15 +400,34 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
 }
 
 void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
-  std::string visible = VisibleText(line);
+  // Every page found builds an excerpt: the buffers are kept between calls.
+  struct Scratch {
+    std::string visible, folded;
+    std::vector<std::size_t> foldedAt;   // folded offset of each character
+    std::vector<std::size_t> visibleAt;  // visible offset of the same character
+    std::vector<std::size_t> charStarts;
+    std::vector<TextSpan> spans, merged;
+  };
+  thread_local Scratch scratch;
+  std::string& visible = scratch.visible;
+  std::string& folded = scratch.folded;
+  std::vector<std::size_t>& foldedAt = scratch.foldedAt;
+  std::vector<std::size_t>& visibleAt = scratch.visibleAt;
+  std::vector<std::size_t>& charStarts = scratch.charStarts;
+  std::vector<TextSpan>& spans = scratch.spans;
+  std::vector<TextSpan>& merged = scratch.merged;
+  visible.clear();
+  folded.clear();
+  foldedAt.clear();
+  visibleAt.clear();
+  charStarts.clear();
+  spans.clear();
+  merged.clear();
+  AppendVisible(line, visible);
   // Leading blanks are not shown on a page either.
   visible.erase(0, std::min(visible.find_first_not_of(" \t\v\f"), visible.size()));
 
   // Fold with a map from folded characters back to visible ones.
-  std::string folded;
-  std::vector<std::size_t> foldedAt;   // folded offset of each character
-  std::vector<std::size_t> visibleAt;  // visible offset of the same character
-  std::vector<std::size_t> charStarts;
   const auto* begin = reinterpret_cast<const unsigned char*>(visible.data());
   const auto* end = begin + visible.size();
   for (const unsigned char* p = begin; p < end;) {
@@ -417,7 +446,6 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
     return visibleAt[static_cast<std::size_t>(it - foldedAt.begin())];
   };
 
-  std::vector<TextSpan> spans;
   for (const Word& w : m_words) {
     for (std::size_t at = FindAtBoundary(folded, w.folded); at != std::string_view::npos;
          at = FindAtBoundary(folded, w.folded, at + w.folded.size())) {
@@ -426,7 +454,6 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
   }
   std::sort(spans.begin(), spans.end(),
             [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
-  std::vector<TextSpan> merged;
   for (const TextSpan& s : spans) {
     if (!merged.empty() && s.begin <= merged.back().end) {
       merged.back().end = std::max(merged.back().end, s.end);
@@ -435,8 +462,10 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
     }
   }
 
-  for (std::size_t i = 0; i < visible.size(); i += platform::CharLength(visible, i)) {
+  for (std::size_t i = 0; i < visible.size();) {
     charStarts.push_back(i);
+    i += platform::IsLeadByte(static_cast<unsigned char>(visible[i])) && i + 1 < visible.size() ? 2
+                                                                                                : 1;
   }
   charStarts.push_back(visible.size());
   const auto charIndex = [&](std::size_t byte) {

@@ -81,6 +81,9 @@ class SearchMatcher {
     // Every character of the word has one raw form, itself: the word is
     // found in visible text as it stands, without folding it.
     bool plain = false;
+    // The longest run of such characters: visible text holding the word
+    // holds the run as it stands.
+    std::string plainRun;
   };
   struct LineHits;
   // False when no word can stand in the visible line: none of their anchors is in it.

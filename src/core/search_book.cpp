@@ -3,6 +3,7 @@
 // resolved to the page the viewer shows for it.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -15,6 +16,32 @@ namespace brisca::core {
 namespace {
 
 constexpr std::string_view kHeadingMarker = "[#";
+
+// Identifiers whose page has ended. Most are short: up to 7 bytes they are
+// kept as one number (bytes and length), which is far cheaper to hash than a
+// string; longer ones as strings.
+class EndedIds {
+ public:
+  bool Contains(std::string_view id) const {
+    return id.size() <= 7 ? m_short.count(Pack(id)) > 0 : m_long.count(std::string(id)) > 0;
+  }
+  void Insert(std::string_view id) {
+    if (id.size() <= 7) {
+      m_short.insert(Pack(id));
+    } else {
+      m_long.emplace(id);
+    }
+  }
+
+ private:
+  static std::uint64_t Pack(std::string_view id) {
+    std::uint64_t packed = id.size();
+    for (const char c : id) packed = (packed << 8) | static_cast<unsigned char>(c);
+    return packed;
+  }
+  std::unordered_set<std::uint64_t> m_short;
+  std::unordered_set<std::string> m_long;
+};
 
 // A heading line with the body lines up to the next heading.
 struct Section {
@@ -34,8 +61,7 @@ struct Section {
 template <class Result, class Look, class Found>
 SearchStatus WalkPages(std::istream& in, Look look, Found found) {
   BookReader reader(in);
-  std::unordered_set<std::string> ended;
-  ended.reserve(4096);
+  EndedIds ended;
   std::vector<std::string> open;  // identifiers the last section shows, in line order
   bool openHasBody = false;
   Result openResult{};
@@ -55,12 +81,12 @@ SearchStatus WalkPages(std::istream& in, Look look, Found found) {
       // Right after the heading line any heading ends the page; later on,
       // its own heading starts it anew.
       if (openHasBody && std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
-      ended.insert(id);
+      ended.Insert(id);
       found(id, openResult);
     }
     open.clear();
     for (const std::string& id : ids) {
-      if (ended.count(id) == 0) open.push_back(id);
+      if (!ended.Contains(id)) open.push_back(id);
     }
     openHasBody = !s.body.empty();
     openResult = Result{};
