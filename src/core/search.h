@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/visible_text.h"
+
 namespace brisca::core {
 
 // The words of a search text (CP932): split at half-width and full-width
@@ -32,13 +34,6 @@ struct TypedWords {
   std::size_t firstBad = std::string_view::npos;
 };
 TypedWords WordsFromUtf8(std::string_view utf8);
-
-// What the reader sees of a title, a plain line or a link label: tags
-// dropped, the entities &amp; &lt; &gt; &quot; &apos; &nbsp; and ASCII
-// character references read as their characters.
-std::string VisibleText(std::string_view markup);
-// The same with control characters as spaces, ready to stand in one line.
-std::string ShownText(std::string_view markup);
 
 // A run of bytes of an excerpt.
 struct TextSpan {

@@ -86,12 +86,4 @@ void AppendFolded(std::string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
-bool IsCharStart(std::string_view text, std::size_t pos) {
-  std::size_t leads = 0;
-  while (pos > leads && platform::IsLeadByte(static_cast<unsigned char>(text[pos - leads - 1]))) {
-    ++leads;
-  }
-  return leads % 2 == 0;
-}
-
 }  // namespace brisca::core

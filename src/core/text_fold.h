@@ -76,9 +76,4 @@ inline std::string FoldText(std::string_view text) {
   return out;
 }
 
-// True when `pos` starts a character of `text`, text that has no lone lead
-// byte (folded text never has one): the lead-range bytes just before `pos`
-// pair up from the last byte that cannot lead.
-bool IsCharStart(std::string_view text, std::size_t pos);
-
 }  // namespace brisca::core
