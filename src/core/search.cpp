@@ -179,7 +179,6 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
         word.anchorForms = std::move(*forms);
       }
     }
-    m_allPlain = m_allPlain && word.plain;
     m_words.push_back(std::move(word));
   }
 }
@@ -200,26 +199,35 @@ bool SearchMatcher::MayMatch(std::string_view raw) const {
   return true;
 }
 
-bool SearchMatcher::MayMatchLine(std::string_view text) const {
-  for (const Word& w : m_words) {
-    if (!w.plainRun.empty()) {
-      if (FindAtBoundary(text, w.plainRun) != std::string_view::npos) return true;
-      continue;
-    }
-    if (w.anchorForms.empty()) return true;
-    for (const std::string& form : w.anchorForms) {
-      if (FindAtBoundary(text, form) != std::string_view::npos) return true;
-    }
+bool SearchMatcher::MayHold(const Word& w, std::string_view visible) {
+  if (!w.plainRun.empty()) return FindAtBoundary(visible, w.plainRun) != std::string_view::npos;
+  if (w.anchorForms.empty()) return true;
+  for (const std::string& form : w.anchorForms) {
+    if (FindAtBoundary(visible, form) != std::string_view::npos) return true;
   }
   return false;
 }
 
-void SearchMatcher::FindInLine(std::string_view visible, std::string_view folded,
-                               LineHits& hits) const {
+void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits& hits,
+                               std::string& folded) const {
   hits.any = false;
+  bool foldedReady = false;
   for (std::size_t i = 0; i < m_words.size(); ++i) {
+    if (hits.found[i] && !needAny) continue;
     const Word& w = m_words[i];
-    if (FindAtBoundary(w.plain ? visible : folded, w.folded) == std::string_view::npos) continue;
+    // The word's own folded form is canonical: found as it stands, it is
+    // found. Only other forms need the line folded, and only a line that
+    // can hold the word is.
+    bool here = FindAtBoundary(visible, w.folded) != std::string_view::npos;
+    if (!here && !w.plain && MayHold(w, visible)) {
+      if (!foldedReady) {
+        folded.clear();
+        AppendFolded(visible, folded);
+        foldedReady = true;
+      }
+      here = FindAtBoundary(folded, w.folded) != std::string_view::npos;
+    }
+    if (!here) continue;
     hits.any = true;
     if (!hits.found[i]) {
       hits.found[i] = 1;
@@ -237,8 +245,7 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
   std::string visible;
   std::string folded;
   AppendVisible(title, visible);
-  AppendFolded(visible, folded);
-  FindInLine(visible, folded, hits);
+  FindInLine(visible, true, hits, folded);
 
   // The excerpt comes from the first body line that holds a word; without
   // one, from the first line that shows anything.
@@ -263,10 +270,7 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
       AppendVisible(text, visible);
       shown = visible;
     }
-    // Folding is the costly part; a line without any word's anchor is spared it.
-    folded.clear();
-    if (!m_allPlain && MayMatchLine(shown)) AppendFolded(shown, folded);
-    FindInLine(shown, folded, hits);
+    FindInLine(shown, !bodyHit, hits, folded);
     if (hits.any && !bodyHit) {
       bodyHit = true;
       excerptLine = text;

@@ -81,15 +81,16 @@ class SearchMatcher {
     std::string plainRun;
   };
   struct LineHits;
-  // False when no word can stand in the visible line: none of their anchors is in it.
-  bool MayMatchLine(std::string_view text) const;
-  // Looks for the words in one line of visible text (`folded` is its folded
-  // form when some word needs it).
-  void FindInLine(std::string_view visible, std::string_view folded, LineHits& hits) const;
+  // False when the word cannot stand in the visible text: its plain run, or
+  // else its anchor, is not in it.
+  static bool MayHold(const Word& w, std::string_view visible);
+  // Looks for the words in one line of visible text; words found already
+  // only when `needAny` (the line's own hits matter). `folded` is scratch.
+  void FindInLine(std::string_view visible, bool needAny, LineHits& hits,
+                  std::string& folded) const;
   void BuildExcerpt(std::string_view line, SearchHit& hit) const;
 
   std::vector<Word> m_words;
-  bool m_allPlain = true;
 };
 
 enum class SearchStatus { Done, ReadError };
