@@ -14,6 +14,8 @@
 namespace brisca::cli {
 namespace {
 
+using core::HeadingIds;
+
 constexpr std::string_view kHeadingMarker = "[#";
 
 struct Link {

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "core/book_reader.h"
 #include "core/page_text.h"
 #include "core/render.h"
+#include "core/search.h"
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
 
@@ -43,6 +45,10 @@ Commands:
   step ID up|down              the next or previous page identifier
   check BOOK                   links to missing pages, headings never shown,
                                pages no link reaches from the contents page
+  search BOOK WORD...          the pages that hold every word, in book order:
+                               id TAB title TAB excerpt (exit status 1 when
+                               none does); case, full-width letters and digits
+                               and half-width katakana are matched loosely
   ini get FILE SECTION KEY [DEFAULT]
   ini getint FILE SECTION KEY [DEFAULT]
   ini set FILE SECTION KEY VALUE
@@ -61,8 +67,8 @@ Text is read and written as UTF-8; with --encoding cp932 standard input and
 output carry the exact CP932 bytes of the files (page text with CR LF).
 Arguments are UTF-8.
 
-Exit status: 0 done; 1 check found something, or the command failed;
-2 wrong command line or bad input.
+Exit status: 0 done; 1 check found something, search found nothing, or the
+command failed; 2 wrong command line or bad input.
 )";
 
 struct Context {
@@ -306,6 +312,47 @@ int Check(Context& ctx) {
   return findings.empty() ? kExitOk : kExitFindings;
 }
 
+int Search(Context& ctx) {
+  if (!WantWords(ctx, 3, SIZE_MAX, "search BOOK WORD...")) return kExitUsage;
+  const fs::path book = ctx.words[1];
+  std::vector<std::string> words;
+  for (std::size_t i = 2; i < ctx.words.size(); ++i) {
+    std::string typed = ctx.words[i];
+    if (!ctx.cp932) {
+      auto converted = ArgToCp932(ctx, "word", typed);
+      if (!converted) return kExitUsage;
+      typed = std::move(*converted);
+    }
+    for (auto& w : core::SplitSearchWords(typed)) words.push_back(std::move(w));
+  }
+  const core::SearchMatcher matcher(words);
+  if (!matcher.HasWords()) return Fail(ctx, kExitUsage, "no words to search for");
+  if (!CheckBookFile(ctx, book)) return kExitUsage;
+  std::ifstream in;
+  if (!core::OpenBookForReading(book, in))
+    return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+
+  // Lines are converted in large batches: one conversion per line would cost
+  // more than the search.
+  constexpr std::size_t kBatchBytes = 64 * 1024;
+  std::string batch;
+  bool found = false;
+  const auto status = core::SearchBook(in, matcher, [&](core::SearchHit&& hit) {
+    found = true;
+    batch.append(hit.pageId).append("\t").append(hit.title).append("\t").append(hit.excerpt);
+    batch.push_back('\n');
+    if (batch.size() >= kBatchBytes) {
+      Emit(ctx, batch);
+      batch.clear();
+    }
+  });
+  Emit(ctx, batch);
+  if (status == core::SearchStatus::ReadError) {
+    return Fail(ctx, kExitFindings, book.string() + ": could not be read to its end");
+  }
+  return found ? kExitOk : kExitFindings;
+}
+
 std::optional<std::int32_t> ParseInt(std::string_view text) {
   std::int32_t value = 0;
   const char* end = text.data() + text.size();
@@ -434,6 +481,7 @@ int RunBriscaBook(const std::vector<std::string>& args, std::istream& in, std::o
   if (command == "write") return Write(ctx);
   if (command == "step") return Step(ctx);
   if (command == "check") return Check(ctx);
+  if (command == "search") return Search(ctx);
   if (command == "ini") return Ini(ctx);
   return Fail(ctx, kExitUsage, "unknown command \"" + command + "\" (see brisca-book --help)");
 }

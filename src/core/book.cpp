@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -126,6 +127,19 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
     if (HasMarker(line, kHeadingMarker)) return true;
     if (sink.onBodyLine) sink.onBodyLine(line, true);
   }
+}
+
+std::vector<std::string> HeadingIds(std::string_view line) {
+  std::vector<std::string> ids;
+  for (std::size_t open = platform::Find(line, kHeadingMarker); open != platform::kNpos;
+       open = platform::Find(line, kHeadingMarker, open + kHeadingMarker.size())) {
+    const std::size_t start = open + kHeadingMarker.size();
+    const std::size_t close = platform::Find(line, "]", start);
+    if (close == platform::kNpos) continue;
+    std::string id(line.substr(start, close - start));
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  }
+  return ids;
 }
 
 std::optional<LinkLine> SplitLinkLine(std::string_view line) {

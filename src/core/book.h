@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brisca::core {
 
@@ -50,6 +51,11 @@ struct PageScanSink {
 // Runs the page scan for `pageId` over the lines of `in`. True when the page
 // was found.
 bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
+
+// The identifiers a line is the heading of: each "[#" + id + "]" in it, the
+// id ending at the first "]" after its "[#" (an id holding "]" could never be
+// named by a link). Each id once, in line order; empty for a line without one.
+std::vector<std::string> HeadingIds(std::string_view line);
 
 // The parts of a link line: a body line holding both "[" and "]".
 struct LinkLine {

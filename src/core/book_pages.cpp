@@ -23,21 +23,6 @@ bool Holds(const std::vector<std::string>& ids, const std::string& id) {
 
 }  // namespace
 
-// An id with a "]" in it could never be named by a link, so each id ends at
-// the first "]".
-std::vector<std::string> HeadingIds(std::string_view line) {
-  std::vector<std::string> ids;
-  for (std::size_t open = platform::Find(line, kHeadingMarker); open != platform::kNpos;
-       open = platform::Find(line, kHeadingMarker, open + kHeadingMarker.size())) {
-    const std::size_t start = open + kHeadingMarker.size();
-    const std::size_t close = platform::Find(line, "]", start);
-    if (close == platform::kNpos) continue;
-    std::string id(line.substr(start, close - start));
-    if (!Holds(ids, id)) ids.push_back(std::move(id));
-  }
-  return ids;
-}
-
 // The page scan, run for every identifier at once. The pages open at any
 // moment all started at the same heading line, so they share one content:
 // a "[#" line ends every open page except those it restarts (a heading of

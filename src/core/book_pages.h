@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace brisca::core {
+#include "core/book.h"
 
-// The identifiers a line is the heading of: each "[#" + id + "]" in it, the
-// id ending at the first "]" after its "[#". Empty for a line without one.
-std::vector<std::string> HeadingIds(std::string_view line);
+namespace brisca::core {
 
 struct AllPagesSink {
   // One or more pages (re)start at this heading line; what was collected for

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cp932.h"
+
 namespace brisca::core {
 namespace {
 
@@ -141,6 +143,64 @@ bool BookReader::NextRunWithout(std::string_view marker, std::string_view& run) 
       if (hit != nullptr) return false;
     }
     if (!Refill()) return false;
+  }
+}
+
+bool BookReader::NextBlock(std::string_view marker, std::string_view& block) {
+  // Offsets count from m_begin, which a refill moves to the front of the buffer.
+  std::size_t searched = 0;  // the next line start still to be searched
+  bool firstLine = true;
+  bool finalPass = false;
+  for (;;) {
+    const char* base = m_buffer.get() + m_begin;
+    const std::size_t size = m_end - m_begin;
+    if (firstLine) {
+      // The first line belongs to the block whatever it holds.
+      if (const void* nl = std::memchr(base, '\n', size)) {
+        searched = static_cast<std::size_t>(static_cast<const char*>(nl) - base) + 1;
+        firstLine = false;
+      }
+    }
+    while (!firstLine && searched < size) {
+      const char* hit =
+          marker.empty() ? base + searched : FindBytes(base + searched, base + size, marker);
+      if (hit == nullptr) {
+        // Only the unfinished last line needs searching again after a refill.
+        if (const void* last = memrchr(base + searched, '\n', size - searched)) {
+          searched = static_cast<std::size_t>(static_cast<const char*>(last) - base) + 1;
+        }
+        break;
+      }
+      const auto hitPos = static_cast<std::size_t>(hit - base);
+      std::size_t lineStart = searched;
+      if (const void* before = memrchr(base + searched, '\n', hitPos - searched)) {
+        lineStart = static_cast<std::size_t>(static_cast<const char*>(before) - base) + 1;
+      }
+      const void* nl = std::memchr(hit, '\n', size - hitPos);
+      if (nl == nullptr && !m_atEnd) {
+        // The line is not all in yet; it decides on a character boundary.
+        searched = lineStart;
+        break;
+      }
+      const std::size_t lineEnd =
+          nl == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+      if (platform::Contains(std::string_view(base + lineStart, lineEnd - lineStart), marker)) {
+        block = {base, lineStart};
+        m_begin += lineStart;
+        return true;
+      }
+      searched = lineEnd + 1;
+    }
+    if (Refill()) continue;
+    // Once the book has ended its last line is complete: one more look at it.
+    if (!finalPass) {
+      finalPass = true;
+      continue;
+    }
+    if (size == 0) return false;
+    block = {base, size};
+    m_begin = m_end;
+    return true;
   }
 }
 

@@ -39,6 +39,15 @@ class BookReader {
   // Lets a copy move a large book in big blocks instead of line by line.
   bool NextRunWithout(std::string_view marker, std::string_view& run);
 
+  // The next line and every line after it up to, not including, the next
+  // line that holds `marker` on a character boundary, as one block with the
+  // line ends as the file holds them; up to the end of the book when no such
+  // line follows. A heading line and its body come out as one view, so a page
+  // can be looked at as a whole without copying it. The buffer grows to hold
+  // the largest block. The view stays valid until the next call. False at the
+  // end of the book.
+  bool NextBlock(std::string_view marker, std::string_view& block);
+
   // True when the stream failed while reading (not merely ended).
   bool ReadError() const { return m_readError; }
 

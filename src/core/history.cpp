@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/bookmarks.h"
 #include "core/settings.h"
 #include "platform/cp932.h"
 #include "platform/profile_file.h"
@@ -52,6 +53,13 @@ void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode
 
 void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode,
                  platform::ProfileBatch& settings) {
+  std::string entry(bookName);
+  entry.push_back(',');
+  entry.append(pageId);
+  RecordVisitEntry(entry, mode, settings);
+}
+
+void RecordVisitEntry(std::string_view entry, HistoryMode mode, platform::ProfileBatch& settings) {
   const std::int64_t now = ReadPosition(settings);
   switch (mode) {
     case HistoryMode::Back:
@@ -70,9 +78,6 @@ void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode
       for (int slot = kOldestSlot; slot > kNewestSlot; --slot) {
         settings.WriteString(kSectionHistory, SlotKey(slot), older[slot - 1]);
       }
-      std::string entry(bookName);
-      entry.push_back(',');
-      entry.append(pageId);
       settings.WriteString(kSectionHistory, SlotKey(kNewestSlot),
                            platform::CutAtBoundary(entry, kMaxEntryBytes));
       break;
@@ -88,6 +93,8 @@ HistoryTarget ParseHistoryEntry(std::string_view entry) {
   const std::size_t comma = platform::Find(entry, ",");
   if (comma == platform::kNpos || entry.size() == 1) {
     target.bookList = true;
+    target.search = ParseSearchHistoryEntry(entry);
+    target.bookmarks = entry == kBookmarkListEntry;
     return target;
   }
   target.bookName.assign(entry.substr(0, comma));

@@ -4,9 +4,11 @@
 // slots "0" (newest) to "10" (oldest), the position "now" and the page on
 // screen "page". Nothing is kept in memory; every call reads the file afresh.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/search_page.h"
 #include "platform/profile_file.h"
 
 namespace brisca::core {
@@ -33,11 +35,19 @@ void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode
 bool HasNewerEntry();
 bool HasOlderEntry();
 
+// The same for an entry given whole: a generated page's entry (see
+// search_page.h and bookmarks.h) rather than book + "," + page.
+void RecordVisitEntry(std::string_view entry, HistoryMode mode, platform::ProfileBatch& settings);
+
 // What a history entry names.
 struct HistoryTarget {
-  bool bookList = false;  // the entry stands for the book list
-  std::string bookName;   // the text before the first ","
-  std::string pageId;     // the text after it
+  // The entry names no page: the book list, or one of the generated pages
+  // below, which a viewer that does not know them shows as the book list.
+  bool bookList = false;
+  std::string bookName;               // the text before the first ","
+  std::string pageId;                 // the text after it
+  std::optional<SearchQuery> search;  // the entry names search results
+  bool bookmarks = false;             // the entry names the bookmark list
 };
 HistoryTarget ParseHistoryEntry(std::string_view entry);
 

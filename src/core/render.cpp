@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "core/book_list.h"
+#include "core/page_html.h"
 #include "core/settings.h"
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
@@ -15,9 +16,6 @@ namespace {
 // A path naming the browser's resource library belongs to an error page of
 // the page view, never to a book, and is not read.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
-constexpr std::string_view kCrLf = "\r\n";
-// The full-width space U+3000 in CP932.
-constexpr std::string_view kWideSpace = "\x81\x40";
 
 }  // namespace
 
@@ -37,8 +35,6 @@ const std::string& BookListHeading() {
   return text;
 }
 
-std::string FontOpen(std::int64_t size) { return "<font size=+" + IntToString(size) + ">"; }
-
 bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view TrimLeadingSpace(std::string_view line) {
@@ -46,9 +42,6 @@ std::string_view TrimLeadingSpace(std::string_view line) {
   while (i < line.size() && IsAsciiSpace(line[i])) ++i;
   return line.substr(i);
 }
-
-// The text size as the settings file holds it; stored as a signed number.
-std::int64_t SizeFrom(std::uint32_t stored) { return static_cast<std::int32_t>(stored); }
 
 }  // namespace
 
@@ -119,7 +112,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
                        platform::ProfileBatch& settings) {
-  const int size = static_cast<int>(SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0)));
+  const int size = static_cast<int>(ReadTextSize(settings));
   // Recorded before the book is opened, also when it cannot be.
   settings.WriteString(kSectionHistory, kKeyPage, pageId);
   return RenderPage(pageId, book, size);
@@ -139,38 +132,27 @@ bool WritePageFile(std::string_view body) {
 
 bool WriteBookListPage() {
   std::int64_t size = 0;
-  std::uint32_t count = 0;
   std::string lines;
   {
     platform::ProfileBatch settings(SettingsPath());
-    size = SizeFrom(settings.ReadInt(kSectionSystem, kKeySize, 0));
-    count = ListedBookCount(settings);
-    for (std::uint32_t i = 1; i <= count; ++i) {
-      const std::string name = ListedBookName(settings, i);
+    size = ReadTextSize(settings);
+    const std::vector<std::string> names = ReadBookNames(settings);
+    for (std::size_t i = 0; i < names.size(); ++i) {
       lines.append(kWideSpace)
           .append("<a href=\"")
-          .append(name)
+          .append(names[i])
           .append(".txt::\">")
-          .append(IntToString(std::int64_t{i} - 1))
+          .append(IntToString(static_cast<std::int64_t>(i)))
           .append("</a>")
           .append(kWideSpace)
-          .append(name)
+          .append(names[i])
           .append("<br><br>")
           .append(kCrLf);
     }
     settings.WriteString(kSectionHistory, kKeyPage, kBookListPage);
     settings.Commit();
   }
-  std::string page;
-  page.append(kDocumentStart).append(kCrLf).append(kBodyStart).append(kCrLf);
-  page.append(FontOpen(size + 1)).append(kCrLf);
-  page.append(BookListHeading()).append(kCrLf);
-  page.append("</font><p>").append(kCrLf);
-  page.append(FontOpen(size)).append(kCrLf);
-  page.append(lines);
-  page.append("</font>").append(kCrLf);
-  page.append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return platform::WriteWholeFile(PageFilePath(), page);
+  return platform::WriteWholeFile(PageFilePath(), GeneratedPage(size, BookListHeading(), lines));
 }
 
 }  // namespace brisca::core

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
 namespace brisca::platform {
 
@@ -129,8 +131,99 @@ Conversion Convert(std::string_view input, const char* to, const char* from,
 
 }  // namespace
 
+namespace {
+
+// Shorter texts go straight to the codec; the table pays off on long ones.
+constexpr std::size_t kTableThreshold = 4096;
+constexpr std::size_t kLeadBytes = 60;  // 0x81-0x9F and 0xE0-0xFC
+
+std::size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
+
+// The UTF-8 form of every CP932 character, taken from the codec itself in
+// one conversion: up to 3 bytes and the length in the top byte; 0 for a
+// character the codec does not convert, which is left to the codec.
+struct Utf8Table {
+  std::uint32_t single[256] = {};
+  std::vector<std::uint32_t> pairs = std::vector<std::uint32_t>(kLeadBytes * 256);
+
+  Utf8Table() {
+    std::string all;
+    std::vector<std::uint32_t*> slots;
+    for (int b = 0; b < 256; ++b) {
+      if (IsLeadByte(static_cast<unsigned char>(b))) continue;
+      all.push_back(static_cast<char>(b));
+      slots.push_back(&single[b]);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0; trail < 256; ++trail) {
+        all.push_back(static_cast<char>(lead));
+        all.push_back(static_cast<char>(trail));
+        slots.push_back(&pairs[LeadIndex(static_cast<unsigned char>(lead)) * 256 + trail]);
+      }
+    }
+    // Each character comes out as exactly one UTF-8 character: its own or
+    // the replacement.
+    const std::string out = Convert(all, kUtf8, kCp932, kReplacementCharacter, true).text;
+    std::size_t pos = 0;
+    for (std::uint32_t* slot : slots) {
+      if (pos >= out.size()) break;
+      const auto c = static_cast<unsigned char>(out[pos]);
+      const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const std::string_view one = std::string_view(out).substr(pos, len);
+      pos += len;
+      if (one == kReplacementCharacter || len > 3) continue;
+      std::uint32_t packed = static_cast<std::uint32_t>(len) << 24;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(one[i])) << (8 * i);
+      }
+      *slot = packed;
+    }
+  }
+};
+
+}  // namespace
+
 Conversion Cp932ToUtf8(std::string_view cp932) {
-  return Convert(cp932, kUtf8, kCp932, kReplacementCharacter, true);
+  if (cp932.size() < kTableThreshold)
+    return Convert(cp932, kUtf8, kCp932, kReplacementCharacter, true);
+  static const Utf8Table table;
+  Conversion result;
+  result.text.resize(cp932.size() * 3 / 2 + 4);
+  std::size_t used = 0;
+  std::size_t pos = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
+  while (pos < cp932.size()) {
+    const unsigned char c = in[pos];
+    std::uint32_t packed = 0;
+    std::size_t len = 1;
+    if (IsLeadByte(c)) {
+      if (pos + 1 == cp932.size()) break;
+      packed = table.pairs[LeadIndex(c) * 256 + in[pos + 1]];
+      len = 2;
+    } else {
+      packed = table.single[c];
+    }
+    // The codec converts the rest from here, so a character it does not
+    // convert is reported exactly as it reports it.
+    if (packed == 0) break;
+    const std::size_t bytes = packed >> 24;
+    if (used + bytes > result.text.size()) result.text.resize(result.text.size() * 2 + 4);
+    for (std::size_t i = 0; i < bytes; ++i)
+      result.text[used + i] = static_cast<char>(packed >> (8 * i));
+    used += bytes;
+    pos += len;
+  }
+  result.text.resize(used);
+  if (pos < cp932.size()) {
+    Conversion rest = Convert(cp932.substr(pos), kUtf8, kCp932, kReplacementCharacter, true);
+    result.text.append(rest.text);
+    if (!rest.ok) {
+      result.ok = false;
+      result.firstBad = pos + rest.firstBad;
+    }
+  }
+  return result;
 }
 
 Conversion Utf8ToCp932(std::string_view utf8) { return Convert(utf8, kCp932, kUtf8, "?", false); }

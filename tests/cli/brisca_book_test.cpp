@@ -177,6 +177,45 @@ TEST_F(BriscaBookTest, CheckReportsWhatAReaderWouldTripOver) {
             "line 1: page [#1] is not reached by any link from the contents page\n");
 }
 
+TEST_F(BriscaBookTest, SearchPrintsEveryPageHoldingTheWordsInBookOrder) {
+  Outcome run = Book({"search", m_book.string(), "ゾーン"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The contents page's identifier is the empty text; a page whose words
+  // stand only in its title shows the start of its body.
+  EXPECT_EQ(run.out, "\t目次ソ\tゾーンの説明ー\n1\t表ソ能ゾ従\tゾーン\n2\tゾーン\t本文ー\n");
+
+  // CP932 words, half-width katakana among them; CP932 output.
+  run = Book({"--encoding", "cp932", "search", m_book.string(), Sj("ｿﾞｰﾝ"), Sj("ﾃﾞｰﾀ")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Sj("\t目次ソ\tデータ表\n"));
+
+  // "\\" is the second byte of ソ and 表 only: nothing is found.
+  run = Book({"search", m_book.string(), "\\"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Book({"search", m_book.string(), "ゾーン　東京"}).status, 1);
+}
+
+TEST_F(BriscaBookTest, SearchRefusesWordsItCannotLookFor) {
+  struct Bad {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {{"search", m_book.string()}, "usage: brisca-book search BOOK WORD..."},
+      {{"search", m_book.string(), "港😀"}, "word \"港😀\" holds characters CP932 cannot hold"},
+      {{"search", m_book.string(), "　 "}, "no words to search for"},
+      {{"search", (m_dir.path() / "none.txt").string(), "港"}, "none.txt: no such file"},
+  };
+  for (const auto& b : bad) {
+    const Outcome run = Book(b.args);
+    EXPECT_EQ(run.status, 2) << b.message;
+    EXPECT_NE(run.err.find(b.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_F(BriscaBookTest, SettingsFilesReadAndWriteAsTheViewerDoes) {
   const fs::path ini = m_dir.path() / "s.ini";
   EXPECT_EQ(Book({"ini", "set", ini.string(), "book", "1", "ミルテ"}).status, 0);

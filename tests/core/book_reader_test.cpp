@@ -118,5 +118,43 @@ TEST(BookReader, RunsWithoutTheMarkerHoldTheSameLines) {
   }
 }
 
+struct BlockCase {
+  std::string_view name;
+  std::string_view bytes;
+  std::vector<std::string> blocks;
+};
+
+const BlockCase kBlockCases[] = {
+    {"empty book", "", {}},
+    {"text before the first heading is a block of its own",
+     "pre\r\n[#1]a\r\nb\r\n[#2]c\r\n",
+     {"pre\r\n", "[#1]a\r\nb\r\n", "[#2]c\r\n"}},
+    {"a heading right after a heading", "[#1]a\r\n[#2]b", {"[#1]a\r\n", "[#2]b"}},
+    {"the last line without a line end is a heading",
+     "[#1]a\r\nb\r\n[#2]c",
+     {"[#1]a\r\nb\r\n", "[#2]c"}},
+    // "ー#" holds the bytes "[#" but no marker on a character boundary.
+    {"a second byte is no marker",
+     "[#1]a\r\n\x81[#x\r\n\x81[#[#2]\r\n",
+     {"[#1]a\r\n\x81[#x\r\n", "\x81[#[#2]\r\n"}},
+    {"0x1A ends the last block", "[#1]a\r\nb\x1A[#2]\r\n", {"[#1]a\r\nb"}},
+    {"a block far longer than the chunk",
+     "[#1]a\r\nline one of a long body\r\nline two of a long body\r\n[#2]\r\n",
+     {"[#1]a\r\nline one of a long body\r\nline two of a long body\r\n", "[#2]\r\n"}},
+};
+
+TEST(BookReader, BlocksRunFromHeadingToHeadingWhateverTheChunkSize) {
+  for (const auto& c : kBlockCases) {
+    for (const std::size_t chunk : {16, 17, 23, 64, 4096}) {
+      std::istringstream in{std::string(c.bytes)};
+      BookReader reader(in, chunk);
+      std::vector<std::string> blocks;
+      std::string_view block;
+      while (reader.NextBlock("[#", block)) blocks.emplace_back(block);
+      EXPECT_EQ(blocks, c.blocks) << c.name << ", chunk " << chunk;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brisca::core

@@ -115,6 +115,50 @@ TEST(Cp932, ReportsWhatCannotBeConverted) {
   }
 }
 
+TEST(Cp932, LongTextsConvertAsEachCharacterAlone) {
+  // Every single byte and every pair, valid or not, with damage spread in;
+  // long enough to take the table, and compared with the codec one
+  // character at a time.
+  std::string text;
+  for (int b = 0; b < 256; ++b) {
+    if (IsLeadByte(static_cast<unsigned char>(b))) {
+      for (int t = 0; t < 256; ++t) text.append({static_cast<char>(b), static_cast<char>(t)});
+    } else {
+      text.push_back(static_cast<char>(b));
+    }
+  }
+  text.push_back('\x81');  // a lead byte with nothing after it
+  ASSERT_GT(text.size(), 8192u);
+  std::string expected;
+  bool ok = true;
+  std::size_t firstBad = kNpos;
+  std::string valid;  // the characters the codec converts
+  std::string validExpected;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    const std::string_view c = std::string_view(text).substr(i, CharLength(text, i));
+    const Conversion one = Cp932ToUtf8(c);
+    expected += one.text;
+    if (one.ok) {
+      valid += c;
+      validExpected += one.text;
+    } else if (ok) {
+      ok = false;
+      firstBad = i;
+    }
+  }
+  ASSERT_GT(valid.size(), 8192u);
+  const Conversion clean = Cp932ToUtf8(valid);
+  EXPECT_EQ(clean.text, validExpected);
+  EXPECT_TRUE(clean.ok);
+  const Conversion all = Cp932ToUtf8(text);
+  EXPECT_EQ(all.text, expected);
+  EXPECT_EQ(all.ok, ok);
+  EXPECT_EQ(all.firstBad, firstBad);
+  const std::string ascii(9000, 'a');
+  EXPECT_EQ(Cp932ToUtf8(ascii + "\x83\x5C\x80").text, ascii + "ソ\xEF\xBF\xBD");
+  EXPECT_EQ(Cp932ToUtf8(ascii + "\x83\x5C\x80").firstBad, 9002u);
+}
+
 TEST(Cp932, NamesCompareWithoutAsciiCaseOnly) {
   struct Case {
     std::string_view a;

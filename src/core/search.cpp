@@ -1,0 +1,384 @@
+#include "core/search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/book.h"
+#include "core/text_fold.h"
+#include "core/visible_text.h"
+#include "platform/cp932.h"
+
+namespace brisca::core {
+namespace {
+
+constexpr std::string_view kWideSpace = "\x81\x40";
+constexpr std::string_view kEllipsis = "\x81\x63";  // "…"
+// The excerpt shows this many characters before the first hit, and this
+// many in all.
+constexpr std::size_t kExcerptBefore = 20;
+constexpr std::size_t kExcerptChars = 60;
+
+bool IsWordBreak(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool HasMarkup(std::string_view text) {
+  return std::memchr(text.data(), '<', text.size()) != nullptr ||
+         std::memchr(text.data(), '&', text.size()) != nullptr;
+}
+
+// Whether `pos` starts a character, knowing that `boundary` (<= pos) does:
+// the lead-range bytes just before `pos` pair up from the last byte that
+// cannot lead, or from `boundary`. Text must hold no lone lead byte but
+// possibly at its end. Callers move `boundary` up as they go, so a search
+// looks at each byte a bounded number of times even in long runs of
+// lead-range bytes.
+bool StartsChar(std::string_view text, std::size_t boundary, std::size_t pos) {
+  std::size_t leads = 0;
+  while (pos - leads > boundary &&
+         platform::IsLeadByte(static_cast<unsigned char>(text[pos - leads - 1]))) {
+    ++leads;
+  }
+  return leads % 2 == 0;
+}
+
+// First place at or after `from` (a character start) where `needle` stands,
+// starting a character.
+std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  std::size_t boundary = from;
+  while (from + needle.size() <= text.size()) {
+    const void* hit =
+        needle.size() == 1
+            ? std::memchr(text.data() + from, needle[0], text.size() - from)
+            : memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    if (hit == nullptr) return std::string_view::npos;
+    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (StartsChar(text, boundary, pos)) return pos;
+    // `pos` is the second byte of a character, so the next byte starts one.
+    boundary = from = pos + 1;
+  }
+  return std::string_view::npos;
+}
+
+// A body line as the reader sees it: a link line by its label. The same split
+// as SplitLinkLine, found with byte searches.
+std::string_view SearchableLine(std::string_view line) {
+  const std::size_t open = FindAtBoundary(line, "[");
+  if (open == std::string_view::npos) return line;
+  const std::size_t close = FindAtBoundary(line, "]", open + 1);
+  if (close != std::string_view::npos) return line.substr(close + 1);
+  // A "]" only before the first "[" still makes a link line.
+  return FindAtBoundary(line.substr(0, open), "]") == std::string_view::npos
+             ? line
+             : line.substr(open + 1);
+}
+
+// Raw forms of the folded character `c` (1 or 2 bytes) that a page must hold
+// for the character to be found in it; nullopt when markup can produce the
+// character (an entity) or when it never stands in a word.
+std::optional<std::vector<std::string>> RawForms(std::string_view c) {
+  std::vector<std::string> forms;
+  const auto b0 = static_cast<unsigned char>(c[0]);
+  if (c.size() == 1) {
+    if (b0 < 0x20 || b0 == 0x7F || std::strchr(" &<>\"'", b0) != nullptr) return std::nullopt;
+    forms.emplace_back(c);
+    if (b0 >= 'a' && b0 <= 'z') {
+      forms.emplace_back(1, static_cast<char>(b0 - 32));
+      forms.push_back({'\x82', static_cast<char>(0x60 + b0 - 'a')});
+      forms.push_back({'\x82', static_cast<char>(0x81 + b0 - 'a')});
+    } else if (b0 >= '0' && b0 <= '9') {
+      forms.push_back({'\x82', static_cast<char>(0x4F + b0 - '0')});
+    }
+    return forms;
+  }
+  forms.emplace_back(c);
+  // Half-width kana that fold to this character, alone or with a mark.
+  for (int k = 0xA1; k <= 0xDF; ++k) {
+    for (const int mark : {0, int{kHalfVoicedMark}, int{kHalfSemiVoicedMark}}) {
+      const unsigned char raw[2] = {static_cast<unsigned char>(k),
+                                    static_cast<unsigned char>(mark)};
+      const std::size_t size = mark == 0 ? 1 : 2;
+      const FoldedChar f = FoldCharAt(raw, raw + size);
+      if (f.size == 2 && f.consumed == size &&
+          std::string_view(reinterpret_cast<const char*>(f.bytes), 2) == c) {
+        forms.emplace_back(1, static_cast<char>(k));
+      }
+    }
+  }
+  std::sort(forms.begin(), forms.end());
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  return forms;
+}
+
+// Lower is a better anchor: few forms, and a kanji (lead byte 0x88 and up)
+// rather than kana or symbols, which nearly every page holds.
+int AnchorCost(const std::vector<std::string>& forms) {
+  const auto lead = static_cast<unsigned char>(forms.front()[0]);
+  const int kind = forms.front().size() == 2 ? (lead >= 0x88 ? 0 : 1) : 2;
+  return static_cast<int>(forms.size()) * 4 + kind;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitSearchWords(std::string_view cp932) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const std::size_t len = platform::CharLength(cp932, i);
+    const std::string_view c = cp932.substr(i, len);
+    if ((len == 1 && IsWordBreak(static_cast<unsigned char>(c[0]))) || c == kWideSpace) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.append(c);
+    }
+    i += len;
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+TypedWords WordsFromUtf8(std::string_view utf8) {
+  TypedWords typed;
+  const platform::Conversion c = platform::Utf8ToCp932(utf8);
+  if (!c.ok) {
+    typed.ok = false;
+    typed.firstBad = c.firstBad;
+    return typed;
+  }
+  typed.words = SplitSearchWords(c.text);
+  return typed;
+}
+
+struct SearchMatcher::LineHits {
+  std::vector<char> found;
+  std::size_t left = 0;
+  bool any = false;  // a word stands in the line just looked at
+};
+
+SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    Word word;
+    word.folded = FoldText(w);
+    if (word.folded.empty()) continue;
+    int best = -1;
+    word.plain = true;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < word.folded.size(); i += platform::CharLength(word.folded, i)) {
+      const std::string_view c =
+          std::string_view(word.folded).substr(i, platform::CharLength(word.folded, i));
+      auto forms = RawForms(c);
+      if (!forms || forms->size() != 1) {
+        word.plain = false;
+        runStart = i + c.size();
+      } else if (i + c.size() - runStart > word.plainRun.size()) {
+        word.plainRun = word.folded.substr(runStart, i + c.size() - runStart);
+      }
+      if (!forms) continue;
+      const int cost = AnchorCost(*forms);
+      if (best < 0 || cost < best) {
+        best = cost;
+        word.anchorForms = std::move(*forms);
+      }
+    }
+    m_words.push_back(std::move(word));
+  }
+}
+
+bool SearchMatcher::MayMatch(std::string_view raw) const {
+  // A form found across two characters (the second byte of one and the first
+  // of the next) is no form of the character: such hits would send many pages
+  // to the closer look for nothing. Raw lines may end in a lone lead byte,
+  // but a line end cannot lead, so the test from the last byte that cannot
+  // lead holds here as in folded text.
+  const auto holds = [raw](const std::string& form) {
+    return FindAtBoundary(raw, form) != std::string_view::npos;
+  };
+  for (const Word& w : m_words) {
+    if (w.anchorForms.empty()) continue;
+    if (!std::any_of(w.anchorForms.begin(), w.anchorForms.end(), holds)) return false;
+  }
+  return true;
+}
+
+bool SearchMatcher::MayHold(const Word& w, std::string_view visible) {
+  if (!w.plainRun.empty()) return FindAtBoundary(visible, w.plainRun) != std::string_view::npos;
+  if (w.anchorForms.empty()) return true;
+  for (const std::string& form : w.anchorForms) {
+    if (FindAtBoundary(visible, form) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits& hits,
+                               std::string& folded) const {
+  hits.any = false;
+  bool foldedReady = false;
+  for (std::size_t i = 0; i < m_words.size(); ++i) {
+    if (hits.found[i] && !needAny) continue;
+    const Word& w = m_words[i];
+    // The word's own folded form is canonical: found as it stands, it is
+    // found. Only other forms need the line folded, and only a line that
+    // can hold the word is.
+    bool here = FindAtBoundary(visible, w.folded) != std::string_view::npos;
+    if (!here && !w.plain && MayHold(w, visible)) {
+      if (!foldedReady) {
+        folded.clear();
+        AppendFolded(visible, folded);
+        foldedReady = true;
+      }
+      here = FindAtBoundary(folded, w.folded) != std::string_view::npos;
+    }
+    if (!here) continue;
+    hits.any = true;
+    if (!hits.found[i]) {
+      hits.found[i] = 1;
+      --hits.left;
+    }
+  }
+}
+
+std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
+                                                  std::string_view body) const {
+  if (m_words.empty()) return std::nullopt;
+  LineHits hits;
+  hits.found.assign(m_words.size(), 0);
+  hits.left = m_words.size();
+  std::string visible;
+  std::string folded;
+  AppendVisible(title, visible);
+  FindInLine(visible, true, hits, folded);
+
+  // The excerpt comes from the first body line that holds a word; without
+  // one, from the first line that shows anything.
+  std::string_view excerptLine;
+  bool bodyHit = false;
+  std::string_view firstShown;
+  std::size_t pos = 0;
+  while (pos < body.size() && !(hits.left == 0 && bodyHit)) {
+    const std::size_t nl = body.find('\n', pos);
+    std::string_view line =
+        body.substr(pos, nl == std::string_view::npos ? body.size() - pos : nl - pos);
+    pos = nl == std::string_view::npos ? body.size() : nl + 1;
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    const std::string_view text = SearchableLine(line);
+    // A line without markup is its own visible text; plain words need no
+    // folded copy. Most lines of a book take this way.
+    std::string_view shown = text;
+    if (HasMarkup(text)) {
+      visible.clear();
+      AppendVisible(text, visible);
+      shown = visible;
+    }
+    FindInLine(shown, !bodyHit, hits, folded);
+    if (hits.any && !bodyHit) {
+      bodyHit = true;
+      excerptLine = text;
+    }
+    if (firstShown.empty() && shown.find_first_not_of(" \t\v\f") != std::string::npos) {
+      firstShown = text;
+    }
+  }
+  if (hits.left != 0) return std::nullopt;
+  SearchHit hit;
+  hit.title = ShownText(title);
+  BuildExcerpt(bodyHit ? excerptLine : firstShown, hit);
+  return hit;
+}
+
+void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
+  // Every page found builds an excerpt: the buffers are kept between calls.
+  struct Scratch {
+    std::string visible, folded;
+    std::vector<std::size_t> foldedAt;   // folded offset of each character
+    std::vector<std::size_t> visibleAt;  // visible offset of the same character
+    std::vector<std::size_t> charStarts;
+    std::vector<TextSpan> spans, merged;
+  };
+  thread_local Scratch scratch;
+  std::string& visible = scratch.visible;
+  std::string& folded = scratch.folded;
+  std::vector<std::size_t>& foldedAt = scratch.foldedAt;
+  std::vector<std::size_t>& visibleAt = scratch.visibleAt;
+  std::vector<std::size_t>& charStarts = scratch.charStarts;
+  std::vector<TextSpan>& spans = scratch.spans;
+  std::vector<TextSpan>& merged = scratch.merged;
+  visible.clear();
+  folded.clear();
+  foldedAt.clear();
+  visibleAt.clear();
+  charStarts.clear();
+  spans.clear();
+  merged.clear();
+  AppendVisible(line, visible);
+  // Leading blanks are not shown on a page either.
+  visible.erase(0, std::min(visible.find_first_not_of(" \t\v\f"), visible.size()));
+
+  // Fold with a map from folded characters back to visible ones.
+  const auto* begin = reinterpret_cast<const unsigned char*>(visible.data());
+  const auto* end = begin + visible.size();
+  for (const unsigned char* p = begin; p < end;) {
+    const FoldedChar f = FoldCharAt(p, end);
+    if (f.size > 0) {
+      foldedAt.push_back(folded.size());
+      visibleAt.push_back(static_cast<std::size_t>(p - begin));
+      folded.append(reinterpret_cast<const char*>(f.bytes), f.size);
+    }
+    p += f.consumed;
+  }
+  foldedAt.push_back(folded.size());
+  visibleAt.push_back(visible.size());
+  const auto toVisible = [&](std::size_t foldedPos) {
+    const auto it = std::lower_bound(foldedAt.begin(), foldedAt.end(), foldedPos);
+    return visibleAt[static_cast<std::size_t>(it - foldedAt.begin())];
+  };
+
+  for (const Word& w : m_words) {
+    for (std::size_t at = FindAtBoundary(folded, w.folded); at != std::string_view::npos;
+         at = FindAtBoundary(folded, w.folded, at + w.folded.size())) {
+      spans.push_back({toVisible(at), toVisible(at + w.folded.size())});
+    }
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
+  for (const TextSpan& s : spans) {
+    if (!merged.empty() && s.begin <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, s.end);
+    } else {
+      merged.push_back(s);
+    }
+  }
+
+  for (std::size_t i = 0; i < visible.size();) {
+    charStarts.push_back(i);
+    i += platform::IsLeadByte(static_cast<unsigned char>(visible[i])) && i + 1 < visible.size() ? 2
+                                                                                                : 1;
+  }
+  charStarts.push_back(visible.size());
+  const auto charIndex = [&](std::size_t byte) {
+    return static_cast<std::size_t>(std::lower_bound(charStarts.begin(), charStarts.end(), byte) -
+                                    charStarts.begin());
+  };
+  const std::size_t chars = charStarts.size() - 1;
+  const std::size_t first = merged.empty() ? 0 : charIndex(merged.front().begin);
+  const std::size_t from = first > kExcerptBefore ? first - kExcerptBefore : 0;
+  std::size_t to = std::min(chars, from + kExcerptChars);
+  if (!merged.empty()) to = std::max(to, charIndex(merged.front().end));
+  const std::size_t fromByte = charStarts[from];
+  const std::size_t toByte = charStarts[to];
+
+  hit.excerpt.clear();
+  if (from > 0) hit.excerpt.append(kEllipsis);
+  const std::size_t shift = hit.excerpt.size();
+  hit.excerpt.append(visible, fromByte, toByte - fromByte);
+  BlankControls(hit.excerpt, shift);
+  if (to < chars) hit.excerpt.append(kEllipsis);
+  hit.marks.clear();
+  for (const TextSpan& s : merged) {
+    const std::size_t b = std::max(s.begin, fromByte);
+    const std::size_t e = std::min(s.end, toByte);
+    if (b < e) hit.marks.push_back({b - fromByte + shift, e - fromByte + shift});
+  }
+}
+
+}  // namespace brisca::core
