@@ -125,6 +125,11 @@ bool CheckBookFile(Context& ctx, const fs::path& book) {
     Fail(ctx, kExitUsage, name + ": is a folder, not a book");
     return false;
   }
+  // A FIFO or a device would block or never end.
+  if (!fs::is_regular_file(status)) {
+    Fail(ctx, kExitUsage, name + ": is not a regular file, not a book");
+    return false;
+  }
   std::ifstream in(book, std::ios::binary);
   if (!in) {
     Fail(ctx, kExitUsage, name + ": cannot be read");
@@ -140,6 +145,14 @@ bool CheckBookFile(Context& ctx, const fs::path& book) {
   // CP932 text never holds a NUL byte; binary data nearly always does.
   if (head.find('\0') != std::string::npos) {
     Fail(ctx, kExitUsage, name + ": holds binary data, not a book");
+    return false;
+  }
+  in.clear();
+  in.seekg(0);
+  if (const auto line = core::FindLongLine(in)) {
+    Fail(ctx, kExitUsage,
+         name + ": line " + std::to_string(*line) + " is longer than " +
+             std::to_string(core::BookReader::kMaxLineBytes >> 20) + " MiB; the book is not read");
     return false;
   }
   return true;
@@ -245,6 +258,9 @@ int Write(Context& ctx) {
       return kExitOk;
     case core::ReplaceResult::BookUnreadable:
       return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+    case core::ReplaceResult::ReadOnly:
+      return Fail(ctx, kExitFindings,
+                  book.string() + ": is not writable for you; the book is unchanged");
     case core::ReplaceResult::WriteFailed:
       break;
   }
@@ -317,7 +333,19 @@ int Ini(Context& ctx) {
   if (!WantWords(ctx, set ? 6 : 5, 6, usage)) return kExitUsage;
   const fs::path file = ctx.words[2];
   std::error_code ec;
-  if (fs::is_directory(file, ec)) return Fail(ctx, kExitFindings, file.string() + ": is a folder");
+  const auto status = fs::status(file, ec);
+  if (fs::is_directory(status)) return Fail(ctx, kExitFindings, file.string() + ": is a folder");
+  // A FIFO or a device would block or never end; a missing file is fine.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    return Fail(ctx, kExitFindings, file.string() + ": is not a regular file");
+  }
+  const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
+  if (!ec && size > platform::kMaxProfileFileBytes) {
+    return Fail(ctx, kExitFindings,
+                file.string() + ": is larger than " +
+                    std::to_string(platform::kMaxProfileFileBytes >> 20) +
+                    " MiB, too large for a settings file");
+  }
   const auto section = ArgToCp932(ctx, "section", ctx.words[3]);
   const auto key = section ? ArgToCp932(ctx, "key", ctx.words[4]) : std::nullopt;
   if (!key) return kExitUsage;

@@ -102,6 +102,7 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
       html.append(line).append("\n<br>");
     }
   };
+  sink.onLongLine = [&book] { ReportLongLine(book); };
   ScanPage(in, pageId, sink);
   if (html.empty()) {
     html.assign("\n")
