@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +226,54 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
     EXPECT_NE(run.err.find(b.message), std::string::npos) << what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
   }
+}
+
+TEST_F(BriscaBookTest, HostileFilesGetAMessageNeverAHangOrACrash) {
+  const fs::path fifo = m_dir.path() / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path longLine = m_dir.path() / "long.txt";
+  std::string bytes = "[#]A\r\n[1]B\r\n";
+  bytes.append(std::size_t{16} << 20, 'x');
+  m_dir.WriteFile(longLine, bytes);
+  struct Bad {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {{"pages", fifo.string()}, 2, "is not a regular file"},
+      {{"read", fifo.string(), "1"}, 2, "is not a regular file"},
+      {{"write", fifo.string(), "1"}, 2, "is not a regular file"},
+      {{"ini", "get", fifo.string(), "a", "b"}, 1, "is not a regular file"},
+      {{"ini", "get", "/dev/zero", "a", "b"}, 1, "is not a regular file"},
+      {{"ini", "set", "/dev/zero", "a", "b", "c"}, 1, "is not a regular file"},
+      {{"pages", longLine.string()}, 2, "line 3 is longer than 16 MiB"},
+      {{"check", longLine.string()}, 2, "line 3 is longer than 16 MiB"},
+      {{"write", longLine.string(), "1"}, 2, "line 3 is longer than 16 MiB"},
+  };
+  for (const auto& b : bad) {
+    const Outcome run = Book(b.args, "T\n");
+    EXPECT_EQ(run.status, b.status) << b.args[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(b.message), std::string::npos) << b.args[0] << ": " << run.err;
+  }
+  EXPECT_EQ(ReadFile(longLine), bytes);
+}
+
+TEST_F(BriscaBookTest, LastLineOfTheBuffersSizeIsReadWhole) {
+  // The shipped book with 256 KiB of "a" after its last line break: the last
+  // line fills the reader's buffer exactly.
+  std::string bytes = ReadFile(test::SourceDir() / "res/data/ミルテ.txt");
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(bytes.back(), '\n');
+  bytes.append(std::size_t{256} << 10, 'a');
+  m_dir.WriteFile(m_book, bytes);
+  EXPECT_LE(Book({"check", m_book.string()}).status, 1);
+  EXPECT_EQ(Book({"pages", m_book.string()}).status, 0);
+  ASSERT_EQ(Book({"write", m_book.string(), "999"}, "T\nbody\n").status, 0);
+  const std::string after = ReadFile(m_book);
+  EXPECT_NE(after.find(std::string(std::size_t{256} << 10, 'a') + "\r\n\r\n[#999]T\r\nbody\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Book({"read", m_book.string(), "999"}).out, "T\nbody\n");
 }
 
 TEST_F(BriscaBookTest, HelpNamesEveryCommand) {
