@@ -232,6 +232,12 @@ int Write(Context& ctx) {
     }
     input = std::move(c.text);
   }
+  // 0x1A ends a book: the pages after it would vanish from the book.
+  if (const std::size_t mark = input.find('\x1A'); mark != std::string::npos) {
+    return Fail(ctx, kExitUsage,
+                "standard input holds the byte 0x1A (at byte " + std::to_string(mark) +
+                    "), which would end the book; the book is unchanged");
+  }
   // Lines of the input, with CR LF or LF ends.
   std::vector<std::string_view> lines;
   std::string_view rest = input;

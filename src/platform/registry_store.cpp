@@ -189,6 +189,12 @@ class Store {
   }
 
   void DeleteKey(const std::vector<std::string>& parts) {
+    // A parent that exists only through this key (a file written by hand
+    // without its line) stays: deleting a subkey never deletes its parent.
+    if (parts.size() > 1) {
+      const std::vector<std::string> parent(parts.begin(), parts.end() - 1);
+      if (FindKey(parent) == nullptr) m_keys.push_back({parent, {}});
+    }
     std::erase_if(m_keys, [&](const Key& key) { return IsUnder(key.parts, parts); });
   }
 
