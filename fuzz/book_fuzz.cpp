@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/book.h"
 #include "core/book_reader.h"
 #include "core/render.h"
+#include "core/settings.h"
 #include "fuzz_support.h"
 #include "platform/cp932.h"
 
@@ -173,7 +175,9 @@ void CheckReader(std::string_view book) {
   if (longLine) {
     FUZZ_CHECK(limited.lines.size() == *longLine - 1);
     FUZZ_CHECK(std::equal(limited.lines.begin(), limited.lines.end(), whole.lines.begin()));
-    FUZZ_CHECK(whole.lines[*longLine - 1].size() >= kSmallLineLimit);
+    // The line as the file holds it (a CR before its LF counts) fills the limit.
+    const auto raw = fuzz::RawLines(book.substr(0, book.find(kEndOfBook)));
+    FUZZ_CHECK(raw[*longLine - 1].size() >= kSmallLineLimit);
   } else {
     FUZZ_CHECK(limited.lines == whole.lines);
   }
@@ -245,6 +249,9 @@ void CheckStep(std::string_view bytes) {
   // Any text at all steps without harm.
   core::StepPageId(bytes.substr(0, 32), true);
   core::StepPageId(bytes.substr(0, 32), false);
+  // Numbers read as strtoll reads them, limits included.
+  const std::string text(bytes.substr(0, 32));
+  FUZZ_CHECK(core::StringToLong(text) == std::strtoll(text.c_str(), nullptr, 10));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // exit status it documents and a message for bad input, never hangs or
 // crashes; a page it writes reads back, and a setting it sets is read back as
 // the viewer would read it. The first line of the input holds the words,
-// separated by TAB ("BOOK" and "INI" stand for files in the scratch folder);
+// separated by TAB ("BOOK", "INI" and "FIFO" stand for files in the scratch
+// folder);
 // the rest is standard input.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ini = (dir / "s.ini").string();
   fuzz::WriteBytes(book, kBook);
   fuzz::WriteBytes(ini, "[system]\r\nsize=1\r\n");
+  // A FIFO nobody writes: a book or settings file that would block forever.
+  static const std::string fifo = [&dir] {
+    const auto path = dir / "fifo";
+    ::mkfifo(path.c_str(), 0600);
+    return path.string();
+  }();
 
   const std::size_t nl = bytes.find('\n');
   const std::string_view words = bytes.substr(0, nl);
@@ -61,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string word(words.substr(start, tab - start));
     if (word == "BOOK") word = book;
     if (word == "INI") word = ini;
+    if (word == "FIFO") word = fifo;
     args.push_back(std::move(word));
     start = tab + 1;
   }

@@ -151,14 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Names names = NamesOf(bytes);
   CheckReads(file, names);
 
-  // A few writes, chosen by the input: values, deletions, names as they stand.
+  // The last names the file holds, as they stand, then a few writes chosen by
+  // the input: values, deletions.
+  CheckWrite(file, names.sections.back(), names.keys.back(), names.values.back());
   const std::uint32_t choice = fuzz::Mix(bytes);
-  for (int round = 0; round < 3; ++round) {
-    const std::uint32_t c = choice >> (round * 9);
+  for (int round = 0; round < 2; ++round) {
+    const std::uint32_t c = choice >> (round * 11);
     const auto& section = names.sections[c % names.sections.size()];
     const auto& key = names.keys[(c >> 3) % names.keys.size()];
     std::optional<std::string> value = names.values[(c >> 6) % names.values.size()];
-    if (((c >> 5) & 3) == 3) value.reset();
+    if (((c >> 9) & 3) == 3) value.reset();
     CheckWrite(file, section, key, value);
   }
 

@@ -22,10 +22,12 @@ using platform::RegRoot;
 
 constexpr RegRoot kRoot = RegRoot::CurrentUser;
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
-constexpr std::size_t kMaxNames = 6;
+// Every name pair is read before and after each change: few names keep a run fast.
+constexpr std::size_t kMaxKeys = 5;
+constexpr std::size_t kMaxValues = 4;
 
-void AddOnce(std::vector<std::string>& names, std::string_view name) {
-  if (names.size() >= kMaxNames) return;
+void AddOnce(std::vector<std::string>& names, std::string_view name, std::size_t most) {
+  if (names.size() >= most) return;
   for (const auto& n : names) {
     if (n == name) return;
   }
@@ -47,17 +49,17 @@ Names NamesOf(std::string_view file) {
     if (line.size() > kRootName.size() + 2 && line.front() == '[') {
       std::string_view path = line.substr(kRootName.size() + 2);
       path = path.substr(0, path.rfind(']'));
-      AddOnce(names.keys, path);
+      AddOnce(names.keys, path, kMaxKeys);
       continue;
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     std::string_view name = line.substr(0, equals);
     if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
-    AddOnce(names.values, name);
+    AddOnce(names.values, name, kMaxValues);
     std::string_view text = line.substr(equals + 1);
     if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
-    AddOnce(names.texts, text);
+    AddOnce(names.texts, text, kMaxValues);
   }
   return names;
 }
@@ -110,17 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Names names = NamesOf(bytes);
 
   std::uint32_t choice = fuzz::Mix(bytes);
-  for (int round = 0; round < 4; ++round, choice = choice * 2654435761u + 1) {
-    const std::string& key = names.keys[choice % names.keys.size()];
-    const std::string& value = names.values[(choice >> 4) % names.values.size()];
-    const std::string& text = names.texts[(choice >> 8) % names.texts.size()];
+  for (int round = 0; round < 3; ++round, choice = choice * 2654435761u + 1) {
+    // The first round writes the last names the file holds, as they stand.
+    const bool last = round == 0;
+    const std::string& key = last ? names.keys.back() : names.keys[choice % names.keys.size()];
+    const std::string& value =
+        last ? names.values.back() : names.values[(choice >> 4) % names.values.size()];
+    const std::string& text =
+        last ? names.texts.back() : names.texts[(choice >> 8) % names.texts.size()];
     std::vector<std::pair<std::pair<std::string, std::string>, Seen>> before;
     for (const auto& k : names.keys) {
       for (const auto& v : names.values) before.push_back({{k, v}, Look(k, v)});
     }
     const std::string was = fuzz::ReadBytes(file);
     const auto target = Levels(key);
-    const int op = static_cast<int>((choice >> 12) % 5);
+    const int op = last ? 0 : static_cast<int>((choice >> 12) % 5);
     bool ok = false;
     switch (op) {
       case 0:

@@ -20,30 +20,27 @@ namespace {
 
 constexpr std::string_view kSection = "[Rename]\r\n";
 
-// Occurrences of a section line named Rename, in any letter case, anywhere in
-// the file, as the profile functions would see them.
-std::size_t RenameSections(std::string_view bytes) {
-  std::size_t count = 0;
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+// Where the section lines named Rename (in any letter case) start, as the
+// profile functions see section lines.
+std::vector<std::size_t> RenameSections(std::string_view bytes) {
+  std::vector<std::size_t> starts;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t stop = bytes.find_first_of("\r\n", pos);
     if (stop == std::string_view::npos) stop = bytes.size();
     std::string_view line = bytes.substr(pos, stop - pos);
+    const std::size_t start = pos;
     pos = stop + 1;
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '\v')) {
-      line.remove_prefix(1);
-    }
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
     if (line.empty() || line.front() != '[') continue;
     std::string_view name = line.substr(1, platform::Find(line.substr(1), "]"));
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t' || name.front() == '\v')) {
-      name.remove_prefix(1);
-    }
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\v')) {
-      name.remove_suffix(1);
-    }
-    if (platform::EqualsIgnoringAsciiCase(name, "Rename")) ++count;
+    while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    if (platform::EqualsIgnoringAsciiCase(name, "Rename")) starts.push_back(start);
   }
-  return count;
+  return starts;
 }
 
 }  // namespace
@@ -61,13 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string once = fuzz::ReadBytes(file);
-  const std::size_t section = once.rfind(kSection);
-  FUZZ_CHECK(section != std::string::npos);
+  const auto sections = RenameSections(once);
+  FUZZ_CHECK(sections.size() == 1);
+  const std::size_t section = sections[0];
+  FUZZ_CHECK(once.compare(section, kSection.size(), kSection) == 0);
   FUZZ_CHECK(section == 0 || once[section - 1] == '\n');
   const std::string_view tail = std::string_view(once).substr(section);
   const std::string entry = "NUL=" + first + "\r\n";
   FUZZ_CHECK(tail.size() >= entry.size() && tail.substr(tail.size() - entry.size()) == entry);
-  FUZZ_CHECK(RenameSections(once) == 1);
   FUZZ_CHECK(platform::ReadProfileKeys(file, "Rename").size() >= 1);
   // What lies before the section was in the file before, in order.
   const std::string_view head = std::string_view(once).substr(0, section);

@@ -232,11 +232,14 @@ int Write(Context& ctx) {
     }
     input = std::move(c.text);
   }
-  // 0x1A ends a book: the pages after it would vanish from the book.
-  if (const std::size_t mark = input.find('\x1A'); mark != std::string::npos) {
+  // 0x1A ends a book: the pages after it would vanish from the book. A NUL
+  // byte makes it binary data that no command reads again.
+  if (const std::size_t bad = input.find_first_of(std::string_view("\x1A\0", 2));
+      bad != std::string::npos) {
     return Fail(ctx, kExitUsage,
-                "standard input holds the byte 0x1A (at byte " + std::to_string(mark) +
-                    "), which would end the book; the book is unchanged");
+                std::string("standard input holds the byte ") +
+                    (input[bad] == '\0' ? "0x00" : "0x1A") + " (at byte " + std::to_string(bad) +
+                    "), which no book can hold; the book is unchanged");
   }
   // Lines of the input, with CR LF or LF ends.
   std::vector<std::string_view> lines;

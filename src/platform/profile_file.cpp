@@ -236,7 +236,10 @@ struct ProfileBatch::Impl {
       return true;
     }
     if (!value) {
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+      // Every line of the key goes: with one left, the key would still read.
+      for (std::size_t i = k; i != kNpos; i = FindKey(s, key, nullptr)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+      }
       changed = true;
       return true;
     }
