@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start <= words.size() && args.size() < kMaxWords;) {
     std::size_t tab = words.find('\t', start);
     if (tab == std::string_view::npos) tab = words.size();
-    std::string word(words.substr(start, tab - start));
+    // An argument is a C string: it ends at a NUL byte.
+    std::string_view raw = words.substr(start, tab - start);
+    std::string word(raw.substr(0, raw.find('\0')));
     if (word == "BOOK") word = book;
     if (word == "INI") word = ini;
     if (word == "FIFO") word = fifo;

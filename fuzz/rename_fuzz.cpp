@@ -70,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What lies before the section was in the file before, in order.
   const std::string_view head = std::string_view(once).substr(0, section);
   std::size_t from = 0;
-  for (const auto line : fuzz::RawLines(head)) {
-    std::string_view text = line;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  for (std::size_t pos = 0; pos < head.size();) {
+    std::size_t stop = head.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) stop = head.size();
+    const std::string_view text = head.substr(pos, stop - pos);
+    pos = stop + 1;
     const std::size_t at = bytes.find(text, from);
     FUZZ_CHECK(at != std::string_view::npos);
     from = at + text.size();

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; skips what is
-# already there and uses sudo when not run as root.
+# already there and uses sudo when not run as root. With the argument "fuzz"
+# it installs what the fuzz targets need instead (scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6printsupport6 qt6-translations-l10n fonts-noto-cjk xdg-utils)
+if [ "${1:-}" = fuzz ]; then
+  # clang with libFuzzer and the sanitizer runtimes.
+  packages=(clang-14 libclang-rt-14-dev cmake ninja-build)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
