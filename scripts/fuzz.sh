@@ -7,7 +7,9 @@
 #   bash scripts/fuzz.sh 600                  10 minutes per target
 #   bash scripts/fuzz.sh 3600 book profile    one hour each for two targets
 #
-# FUZZ_JOBS=N runs N targets at once (default 1). The grown corpora, logs and
+# FUZZ_JOBS=N runs N targets at once (default 1); FUZZ_MAX_LEN caps the size of
+# generated inputs (default 16384 bytes; regression inputs always run whole).
+# The grown corpora, logs and
 # any finding (crash-*, timeout-*, oom-*) stay in FUZZ_WORK (default
 # build-fuzz/work), so a later campaign goes on from where one stopped.
 set -euo pipefail
@@ -41,7 +43,8 @@ run_target() {
     echo "$name: a regression input fails; see $dir/regressions.log" >&2
     return 1
   fi
-  if ! "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if ! "$program" -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-16384}" -timeout=20 \
+      -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$dir/" \
       "$dir/corpus" fuzz/corpus/"$name" fuzz/regressions/"$name" >"$dir/fuzz.log" 2>&1; then
     echo "$name: finding; see $dir/fuzz.log and $dir/" >&2
