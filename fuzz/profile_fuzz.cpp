@@ -22,9 +22,20 @@ namespace {
 
 using platform::EqualsIgnoringAsciiCase;
 
-constexpr std::string_view kAbsent = "\x01" "absent";
 constexpr std::size_t kLargeBuffer = 1 << 16;
 constexpr std::size_t kMaxNames = 6;
+
+// The value, or nullopt when the key is missing: two reads with different
+// defaults tell a missing key from a value that equals a default.
+std::optional<std::string> Value(const std::filesystem::path& file, std::string_view section,
+                                 std::string_view key) {
+  std::string first = platform::ReadProfileString(file, section, key, "\x01", kLargeBuffer);
+  if (first != "\x01") return first;
+  if (platform::ReadProfileString(file, section, key, "\x02", kLargeBuffer) == "\x02") {
+    return std::nullopt;
+  }
+  return first;
+}
 
 bool IsFileBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
@@ -97,8 +108,7 @@ void CheckReads(const std::filesystem::path& file, const Names& names) {
     }
     const auto keys = platform::ReadProfileKeys(file, section);
     for (const auto& key : keys) {
-      FUZZ_CHECK(platform::ReadProfileString(file, section, key, kAbsent, kLargeBuffer) !=
-                 kAbsent);
+      FUZZ_CHECK(Value(file, section, key).has_value());
     }
   }
 }
@@ -106,15 +116,14 @@ void CheckReads(const std::filesystem::path& file, const Names& names) {
 struct Known {
   std::string section;
   std::string key;
-  std::string value;
+  std::optional<std::string> value;
 };
 
 std::vector<Known> Snapshot(const std::filesystem::path& file, const Names& names) {
   std::vector<Known> known;
   for (const auto& section : names.sections) {
     for (const auto& key : platform::ReadProfileKeys(file, section)) {
-      known.push_back(
-          {section, key, platform::ReadProfileString(file, section, key, kAbsent, kLargeBuffer)});
+      known.push_back({section, key, Value(file, section, key)});
     }
   }
   return known;
@@ -130,12 +139,11 @@ void CheckWrite(const std::filesystem::path& file, const std::string& section,
     FUZZ_CHECK(fuzz::ReadBytes(file) == before);
     return;
   }
-  const std::string read = platform::ReadProfileString(file, section, key, kAbsent, kLargeBuffer);
-  FUZZ_CHECK(read == (value ? AsRead(*value) : std::string(kAbsent)));
+  const auto read = Value(file, section, key);
+  FUZZ_CHECK(value ? read == AsRead(*value) : !read);
   for (const auto& k : known) {
     if (SameName(k.section, section) && SameName(k.key, key)) continue;
-    FUZZ_CHECK(platform::ReadProfileString(file, k.section, k.key, kAbsent, kLargeBuffer) ==
-               k.value);
+    FUZZ_CHECK(Value(file, k.section, k.key) == k.value);
   }
 }
 

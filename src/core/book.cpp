@@ -287,10 +287,16 @@ bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view p
     // The heading test comes first for every line, so a second heading with
     // the same identifier further down is replaced as well.
     if (HasMarker(line, heading)) {
-      out.Append(page);
-      state = State::Inside;
-      // The line right after the heading is not tested for the heading.
-      if (!reader.Next(line)) break;
+      // The same heading right after the heading is replaced as well: kept,
+      // it would restart the page when the book is read, and hide the new one.
+      bool more = true;
+      do {
+        out.Append(page);
+        state = State::Inside;
+        more = reader.Next(line);
+      } while (more && HasMarker(line, heading));
+      if (!more) break;
+      // Any other heading there ends the page at once, as the page scan has it.
       if (HasMarker(line, kHeadingMarker)) {
         out.Append(line);
         out.Append("\r\n");

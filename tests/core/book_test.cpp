@@ -256,6 +256,17 @@ TEST(ReplacePage, MissingBookShowsTheOpenErrorAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt.temp"));
 }
 
+TEST(ReplacePage, SameHeadingRightAfterTheHeadingIsReplacedToo) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  // Kept, the second "[#1]" would restart the page and hide the saved one.
+  dir.WriteFile(book, "[#1]A\r\n[#1]B\r\nold\r\n[#2]C\r\n");
+  ASSERT_EQ(ReplacePage("1", book, "[#1]N\nnew\n"), ReplaceResult::Saved);
+  EXPECT_EQ(ReadFile(book), "[#1]N\r\nnew\r\n[#1]N\r\nnew\r\n[#2]C\r\n");
+  EXPECT_EQ(ReadPageText("1", book), "N\r\nnew\r\n");
+  EXPECT_EQ(ReadPageText("2", book), "C\r\n");
+}
+
 TEST(ReplacePage, BookTheUserMayNotWriteIsRefused) {
   TempDir dir;
   // The folder lets anyone replace files in it; the books do not.
