@@ -326,6 +326,15 @@ TEST(ProfileWrite, NamesWithBlanksOrCharactersInsideReadBack) {
   }
 }
 
+TEST(ProfileWrite, DeletingAKeyTakesEveryLineOfIt) {
+  TempDir dir;
+  const auto file = dir.path() / "s.ini";
+  dir.WriteFile(file, "[s]\r\na=1\r\nb=2\r\nA=3\r\n[t]\r\na=4\r\n");
+  ASSERT_TRUE(WriteProfileString(file, "s", "a", std::nullopt));
+  EXPECT_EQ(ReadProfileString(file, "s", "a", "gone"), "gone");
+  EXPECT_EQ(ReadFile(file), "[s]\r\nb=2\r\n[t]\r\na=4\r\n");
+}
+
 TEST(ProfileRead, OnlyRegularFilesOfBoundedSizeAreRead) {
   TempDir dir;
   // A FIFO nobody writes would block the open and the read forever.

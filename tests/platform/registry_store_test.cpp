@@ -80,6 +80,19 @@ TEST(RegistryStore, DeletingAKeyTakesItsSubkeys) {
   EXPECT_TRUE(RegDeleteValue(RegRoot::LocalMachine, uninstall, "never there"));
 }
 
+TEST(RegistryStore, DeletingASubkeyLeavesAParentWrittenWithoutItsLine) {
+  TempDir dir;
+  // Written by hand: the parents have no lines of their own.
+  std::filesystem::create_directories(RegistryDir());
+  dir.WriteFile(RootFile("HKEY_CURRENT_USER"),
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A\\B\\C]\r\n\"v\"=\"x\"\r\n");
+  ASSERT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A\\B"));
+  EXPECT_TRUE(RegDeleteKey(RegRoot::CurrentUser, "a\\b\\c"));
+  EXPECT_FALSE(RegKeyExists(RegRoot::CurrentUser, "A\\B\\C"));
+  EXPECT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A\\B"));
+  EXPECT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A"));
+}
+
 TEST(RegistryStore, KeyNamesStepByCp932Characters) {
   TempDir dir;
   // ソ is 83 5C: its second byte is no level separator.
