@@ -216,7 +216,8 @@ int Write(Context& ctx) {
   const fs::path book = ctx.words[1];
   const auto id = PageIdArg(ctx, ctx.words[2]);
   if (!id) return kExitUsage;
-  if (id->find_first_of("]\r\n") != std::string::npos) {
+  // 0x1A in the heading would end the book there.
+  if (id->find_first_of("]\r\n\x1A") != std::string::npos) {
     return Fail(ctx, kExitUsage, "identifier \"" + ctx.words[2] + "\" cannot stand in a heading");
   }
   if (!CheckBookFile(ctx, book)) return kExitUsage;
@@ -251,11 +252,17 @@ int Write(Context& ctx) {
     lines.push_back(line);
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
   }
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (platform::Contains(lines[i], "[#")) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && platform::Contains(lines[i], "[#")) {
       return Fail(ctx, kExitUsage,
                   "line " + std::to_string(i + 1) +
                       " of the page holds \"[#\", which would end the page; the book is unchanged");
+    }
+    // In the book that CR would read as part of the line end and be lost.
+    if (!lines[i].empty() && lines[i].back() == '\r') {
+      return Fail(ctx, kExitUsage,
+                  "line " + std::to_string(i + 1) +
+                      " of the page ends in a CR that the book cannot keep; the book is unchanged");
     }
   }
   std::string page = "\n[#" + *id + "]";

@@ -130,6 +130,11 @@ TEST_F(BriscaBookTest, WriteRefusesInputThatWouldDamageTheBook) {
       {"title\nbody\n[#9]sneaks in\n", "line 3 of the page holds \"[#\""},
       {"title 😀\n", "CP932 cannot hold"},
       {"", "no page text"},
+      // 0x1A would end the book there; a NUL byte makes it binary data.
+      {"title\nbody\x1A\n", "the byte 0x1A (at byte 10)"},
+      {std::string("ti\0tle\n", 7), "the byte 0x00 (at byte 2)"},
+      {"title\nbody\r\r\n", "line 2 of the page ends in a CR"},
+      {"title\r", "line 1 of the page ends in a CR"},
   };
   for (const auto& b : bad) {
     const Outcome run = Book({"write", m_book.string(), "1"}, b.input);
@@ -207,6 +212,7 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
       {{"read", m_book.string(), "12345678901"}, 2, "longer than 10 bytes"},
       {{"read", m_book.string(), "表表表表表表"}, 2, "longer than 10 bytes"},
       {{"write", m_book.string(), "1]"}, 2, "cannot stand in a heading"},
+      {{"write", m_book.string(), "1\x1A"}, 2, "cannot stand in a heading"},
       {{"show", m_book.string(), "1", "--size", "big"}, 2, "--size"},
       {{"step", "1", "sideways"}, 2, "\"up\" or \"down\""},
       {{"frobnicate"}, 2, "unknown command"},
