@@ -109,8 +109,8 @@ std::optional<std::vector<std::string>> ReferenceScan(const std::vector<std::str
       continue;
     }
     const std::size_t close = platform::Find(line, "]");
-    page = std::vector<std::string>{"title:" + line.substr(close == platform::kNpos ? line.size()
-                                                                                    : close + 1)};
+    page = std::vector<std::string>{
+        "title:" + line.substr(close == platform::kNpos ? line.size() : close + 1)};
     ++i;
     if (i == lines.size() || HasMarker(lines[i], "[#")) return page;
     page->push_back("first:" + lines[i]);
@@ -158,9 +158,9 @@ void CheckReader(std::string_view book) {
   FUZZ_CHECK(!whole.longLine);
   FUZZ_CHECK(whole.lines == ReferenceLines(book));
   const std::size_t endMark = book.find(kEndOfBook);
-  FUZZ_CHECK(whole.endMark == (endMark == std::string_view::npos
-                                   ? std::nullopt
-                                   : std::optional<std::uint64_t>(endMark)));
+  FUZZ_CHECK(
+      whole.endMark ==
+      (endMark == std::string_view::npos ? std::nullopt : std::optional<std::uint64_t>(endMark)));
   for (const std::size_t chunk : {std::size_t{16}, std::size_t{17}, std::size_t{61}}) {
     FUZZ_CHECK(ReadLines(book, chunk, BookReader::kMaxLineBytes).lines == whole.lines);
     FUZZ_CHECK(ReadRuns(book, chunk, "[#") == whole.lines);
@@ -242,7 +242,8 @@ void CheckSave(std::string_view book, const std::string& pageId, std::uint32_t c
 
 void CheckStep(std::string_view bytes) {
   std::string id;
-  for (const char c : bytes.substr(0, core::kMaxPageIdBytes)) id.push_back(static_cast<char>('0' + static_cast<unsigned char>(c) % 10));
+  for (const char c : bytes.substr(0, core::kMaxPageIdBytes))
+    id.push_back(static_cast<char>('0' + static_cast<unsigned char>(c) % 10));
   const std::string up = core::StepPageId(id, true);
   FUZZ_CHECK(core::StepPageId(up, false) == id);
   if (!id.empty()) FUZZ_CHECK(core::StepPageId(core::StepPageId(id, false), true) == id);

@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ namespace {
 constexpr std::string_view kBook =
     "[#]Contents\r\n[1]First\r\n[2]Second\r\n[#1]First\r\nbody\r\n[#2]Second\r\ntext\r\n";
 constexpr std::size_t kMaxWords = 8;
+// Files outside the scratch folder that may be named: they are only read.
+constexpr std::string_view kDevices[] = {"/dev/zero", "/dev/urandom"};
 
 struct Run {
   int status = -1;
@@ -70,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An argument is a C string: it ends at a NUL byte.
     std::string_view raw = words.substr(start, tab - start);
     std::string word(raw.substr(0, raw.find('\0')));
+    // Any other path stays in the scratch folder (the working folder): the
+    // commands write settings files and books wherever they are told.
+    if (std::find(std::begin(kDevices), std::end(kDevices), word) == std::end(kDevices)) {
+      std::replace(word.begin(), word.end(), '/', '_');
+    }
     if (word == "BOOK") word = book;
     if (word == "INI") word = ini;
     if (word == "FIFO") word = fifo;

@@ -29,8 +29,7 @@ class SilentUiPort : public platform::UiPort {
   std::optional<std::filesystem::path> ChooseFile(const platform::FileDialogRequest&) override {
     return std::nullopt;
   }
-  std::optional<std::filesystem::path> ChooseFolder(
-      const platform::FolderDialogRequest&) override {
+  std::optional<std::filesystem::path> ChooseFolder(const platform::FolderDialogRequest&) override {
     return std::nullopt;
   }
 };
@@ -54,6 +53,10 @@ std::filesystem::path MakeScratch() {
   ::setenv("HOME", (dir / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir / "home" / ".config").c_str(), 1);
   ::setenv("BRISCA_REGISTRY_DIR", (dir / "registry").c_str(), 1);
+  // Relative names a target passes on (a settings file the command line
+  // names, say) land in the scratch folder, never where the run started.
+  std::filesystem::create_directories(dir / "cwd");
+  std::filesystem::current_path(dir / "cwd");
   static SilentUiPort port;
   platform::SetUiPort(&port);
   return dir;

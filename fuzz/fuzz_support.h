@@ -15,15 +15,16 @@
 namespace brisca::fuzz {
 
 // A property that must hold; aborting makes libFuzzer keep the input.
-#define FUZZ_CHECK(condition)                                      \
-  do {                                                             \
+#define FUZZ_CHECK(condition)                                               \
+  do {                                                                      \
     if (!(condition)) ::brisca::fuzz::Fail(#condition, __FILE__, __LINE__); \
   } while (false)
 
 [[noreturn]] void Fail(const char* condition, const char* file, int line);
 
 // The scratch folder, made on first use and removed at exit; HOME,
-// XDG_CONFIG_HOME and BRISCA_REGISTRY_DIR point inside it.
+// XDG_CONFIG_HOME and BRISCA_REGISTRY_DIR point inside it, and the working
+// folder is its "cwd" folder.
 const std::filesystem::path& ScratchDir();
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);

@@ -95,12 +95,13 @@ bool SameName(std::string_view a, std::string_view b) {
 void CheckReads(const std::filesystem::path& file, const Names& names) {
   for (const auto& section : names.sections) {
     for (const auto& key : names.keys) {
-      for (const std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{5},
-                                       platform::kDefaultProfileBuffer}) {
+      for (const std::size_t buffer :
+           {std::size_t{0}, std::size_t{1}, std::size_t{5}, platform::kDefaultProfileBuffer}) {
         const std::string value = platform::ReadProfileString(file, section, key, "d", buffer);
         FUZZ_CHECK(value.size() + 1 <= std::max<std::size_t>(buffer, 1));
         // A cut value never ends inside a double-byte character.
-        const std::string whole = platform::ReadProfileString(file, section, key, "d", kLargeBuffer);
+        const std::string whole =
+            platform::ReadProfileString(file, section, key, "d", kLargeBuffer);
         FUZZ_CHECK(whole.compare(0, value.size(), value) == 0);
         FUZZ_CHECK(platform::CutAtBoundary(whole, value.size()) == value);
       }

@@ -69,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The uninstall entry of an earlier installation under the same folder name.
     const std::string folderName(
         platform::ReadProfileString(ctx.SetupFilePath(), "Install", "Folder", ""));
-    platform::RegWriteString(platform::RegRoot::LocalMachine,
-                             std::string(setup::kUninstallKeyPrefix) +
-                                 (folderName.substr(0, 1) == "\\" ? folderName.substr(1) : folderName),
-                             "UninstallString", line.substr(kUninstallLine.size()));
+    platform::RegWriteString(
+        platform::RegRoot::LocalMachine,
+        std::string(setup::kUninstallKeyPrefix) +
+            (folderName.substr(0, 1) == "\\" ? folderName.substr(1) : folderName),
+        "UninstallString", line.substr(kUninstallLine.size()));
     break;
   }
   if (!setup::ReadSetupFile(ctx)) return 0;

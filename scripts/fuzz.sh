@@ -38,15 +38,23 @@ run_target() {
   local name=$1
   local program=$PWD/build-fuzz/fuzz/${name}_fuzz
   local dir=$work/$name
+  local inputs=$PWD/fuzz
   mkdir -p "$dir/corpus"
-  if ! "$program" -artifact_prefix="$dir/" fuzz/regressions/"$name"/* >"$dir/regressions.log" 2>&1; then
+  # The targets work in a scratch folder of their own (in memory where the
+  # system has one), removed here even when a finding ends the run.
+  local scratch
+  scratch=$(mktemp -d /dev/shm/brisca-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  export BRISCA_FUZZ_TMP=$scratch
+  cd "$dir"
+  if ! "$program" -artifact_prefix="$dir/" "$inputs/regressions/$name"/* >"$dir/regressions.log" 2>&1; then
     echo "$name: a regression input fails; see $dir/regressions.log" >&2
     return 1
   fi
   if ! "$program" -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-16384}" -timeout=20 \
       -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$dir/" \
-      "$dir/corpus" fuzz/corpus/"$name" fuzz/regressions/"$name" >"$dir/fuzz.log" 2>&1; then
+      "$dir/corpus" "$inputs/corpus/$name" "$inputs/regressions/$name" >"$dir/fuzz.log" 2>&1; then
     echo "$name: finding; see $dir/fuzz.log and $dir/" >&2
     tail -n 40 "$dir/fuzz.log" >&2
     return 1

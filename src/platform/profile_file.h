@@ -39,11 +39,11 @@ std::uint32_t ReadProfileInt(const std::filesystem::path& file, std::string_view
                              std::string_view key, std::int32_t def);
 
 // Writes `value` under `key`, creating file, section and key as needed; a
-// missing value (nullopt) deletes the key (every line of it in the section). False when the file could not be
-// written, or when the section, key or value would not read back as given (a
-// line break anywhere, ']' in the section name, '=' or a leading '[' or ';'
-// in the key name, a name starting or ending in a tab or vertical tab, a
-// section name ending in a lone CP932 lead byte); the file is then unchanged.
+// missing value (nullopt) deletes the key (every line of it in the section). False when the file
+// could not be written, or when the section, key or value would not read back as given (a line
+// break anywhere, ']' in the section name, '=' or a leading '[' or ';' in the key name, a name
+// starting or ending in a tab or vertical tab, a section name ending in a lone CP932 lead byte);
+// the file is then unchanged.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::optional<std::string_view> value);
 
