@@ -141,7 +141,7 @@ std::vector<std::string> PageIds(std::string_view book) {
   BookReader reader(in);
   std::string_view line;
   while (ids.size() < 6 && reader.NextContaining("[#", line)) {
-    for (const auto& id : cli::HeadingIds(line)) {
+    for (const auto& id : core::HeadingIds(line)) {
       if (id.size() > core::kMaxPageIdBytes || platform::EndsInLoneLeadByte(id)) continue;
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
