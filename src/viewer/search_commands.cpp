@@ -21,6 +21,7 @@ namespace {
 
 const std::string kSearchCaption = "検索";
 const std::string kBookmarkCaption = "しおり";
+constexpr std::size_t kPageKeyBuffer = 11;
 
 std::string SettingsFileForScreen() { return core::SettingsPath().string(); }
 
@@ -33,8 +34,13 @@ std::string CTavoloDoc::CurrentBookName() const {
 }
 
 void CTavoloDoc::OnSearch() {
-  CSearchDlg dialog(IsBookPage() || m_generated == Generated::SearchResults,
-                    m_bBookList || (m_lastResults && m_lastResults->query.allBooks), m_pFrame);
+  // The book list the viewer starts on is on screen before book-list mode is
+  // ever set; the page key tells.
+  const bool bookList =
+      m_bBookList || core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
+                                         core::kKeyPage, "", kPageKeyBuffer) == core::kBookListPage;
+  CSearchDlg dialog(!bookList && m_generated != Generated::BookmarkList,
+                    bookList || (m_lastResults && m_lastResults->query.allBooks), m_pFrame);
   if (dialog.exec() != QDialog::Accepted) return;
   core::SearchQuery query;
   query.words = dialog.Words();

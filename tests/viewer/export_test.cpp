@@ -9,9 +9,12 @@ namespace {
 using ExportMenu = ViewerTest;
 
 TEST_F(ExportMenu, TheWebsiteIsWrittenIntoTheChosenFolderAndAFullOneIsAskedFor) {
-  m_frame->OnUpdateCommandUI();
+  ClickLink(QStringLiteral("Guide.txt::"));
   // On the book list there is no book to publish.
+  m_doc.ShowBookList();
+  m_frame->OnUpdateCommandUI();
   EXPECT_FALSE(Action(kIdExportSite)->isEnabled());
+  EXPECT_FALSE(Action(kIdExportPdf)->isEnabled());
   ClickLink(QStringLiteral("Guide.txt::"));
   m_frame->OnUpdateCommandUI();
   ASSERT_TRUE(Action(kIdExportSite)->isEnabled());

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include "core/bookmarks.h"
@@ -13,6 +14,14 @@
 namespace brisca::test {
 namespace {
 
+// Types text as key presses carrying it, also characters QTest has no key for.
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+  }
+}
+
 class SearchAndBookmarks : public ViewerTest {
  protected:
   // Ctrl+F, the words typed into the dialog and Enter; `defaultAll` receives
@@ -20,7 +29,7 @@ class SearchAndBookmarks : public ViewerTest {
   void SearchWithKeys(const QString& words, bool* defaultAll = nullptr) {
     ModalAnswer answer(ModalAnswer::On<CSearchDlg>([&](CSearchDlg& dialog) {
       if (defaultAll != nullptr) *defaultAll = dialog.allBooksButton()->isChecked();
-      QTest::keyClicks(dialog.wordsField(), words);
+      Type(dialog.wordsField(), words);
       QTest::keyClick(dialog.wordsField(), Qt::Key_Return);
     }));
     Key(Qt::Key_F, Qt::ControlModifier);
@@ -84,7 +93,7 @@ TEST_F(SearchAndBookmarks, ACharacterShiftJisCannotHoldIsRefusedAndSelected) {
   ClickLink(QStringLiteral("Guide.txt::"));
   const std::string page = Ini("history", "page");
   ModalAnswer answer(ModalAnswer::On<CSearchDlg>([&](CSearchDlg& dialog) {
-    QTest::keyClicks(dialog.wordsField(), QString::fromUtf8("ab 한x"));
+    Type(dialog.wordsField(), QString::fromUtf8("ab 한x"));
     QTest::keyClick(dialog.wordsField(), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.wordsField()->selectedText().toStdString(), "한");
