@@ -63,7 +63,8 @@ void CTavoloDoc::ShowSearchResults(const core::SearchQuery& query) {
     CWaitCursor wait;
     results = core::RunSearch(query, m_strBookPath);
   }
-  if (!core::WriteSearchResultsPage(results)) {
+  m_resultLines = core::kResultLinesShown;
+  if (!core::WriteSearchResultsPage(results, m_resultLines)) {
     platform::ShowMessage(
         "検索結果を『" + core::PageFilePath().string() + "』に書き込めませんでした。",
         kSearchCaption, platform::MsgIcon::Warning);
@@ -109,7 +110,9 @@ bool CTavoloDoc::RefreshGeneratedPage() {
   switch (m_generated) {
     case Generated::SearchResults:
       // The results stay as found; only the text size of their page changes.
-      if (!m_lastResults || !core::WriteSearchResultsPage(*m_lastResults)) return false;
+      if (!m_lastResults || !core::WriteSearchResultsPage(*m_lastResults, m_resultLines)) {
+        return false;
+      }
       break;
     case Generated::BookmarkList:
       if (!core::WriteBookmarkListPage()) return false;
@@ -119,6 +122,13 @@ bool CTavoloDoc::RefreshGeneratedPage() {
   }
   if (m_pView != nullptr) m_pView->ShowPageFile();
   return true;
+}
+
+void CTavoloDoc::ShowAllSearchResults() {
+  if (m_generated != Generated::SearchResults) return;
+  m_resultLines = core::kAllResultLines;
+  CWaitCursor wait;
+  RefreshGeneratedPage();
 }
 
 void CTavoloDoc::ToggleBookmark() {

@@ -99,6 +99,8 @@ class CTavoloDoc {
   // Writes the generated page on screen anew (at the current text size) and
   // shows it; false when no generated page is on screen.
   bool RefreshGeneratedPage();
+  // The last line of long search results: lists every page found.
+  void ShowAllSearchResults();
 
   // Publishing the current book (export_commands.cpp).
   void OnExportSite();
@@ -137,7 +139,8 @@ class CTavoloDoc {
   bool m_bBookList = false;
   Generated m_generated = Generated::None;
   bool m_bPageBookmarked = false;
-  std::optional<core::SearchResults> m_lastResults;  // on screen while m_generated says so
+  std::optional<core::SearchResults> m_lastResults;     // on screen while m_generated says so
+  std::size_t m_resultLines = core::kResultLinesShown;  // pages the results page lists
 };
 
 }  // namespace brisca

@@ -140,6 +140,10 @@ bool CTavoloView::OnBeforeNavigate2(const std::string& address) {
     }
     return true;
   }
+  if (address == core::kShowAllResultsAddress) {
+    m_doc.ShowAllSearchResults();
+    return true;
+  }
   if (Contains(address, kBookMarker)) {
     OpenBookLink(address);
     return true;

@@ -89,6 +89,31 @@ TEST_F(SearchAndBookmarks, OneBookSearchLinksIntoThatBook) {
   EXPECT_NE(PageFile().find("Noodles"), std::string::npos);
 }
 
+TEST_F(SearchAndBookmarks, LongResultsListTheRestOnRequest) {
+  // One page more than the results page lists at first, each holding the word.
+  std::string book = "[#]contents\r\n";
+  for (std::size_t i = 1; i <= core::kResultLinesShown + 1; ++i) {
+    book += "[#" + std::to_string(i) + "]Page " + std::to_string(i) + "\r\nlighthouse\r\n";
+  }
+  m_temp.WriteFile(m_temp.dataDir() / "Long.txt", book);
+  m_doc.OpenBook(m_temp.dataDir() / "Long.txt", "");
+  core::SearchQuery query;
+  query.words = {"lighthouse"};
+  query.bookName = "Long";
+  m_doc.ShowSearchResults(query);
+  const std::string last = "now::" + std::to_string(core::kResultLinesShown + 1);
+  EXPECT_EQ(PageFile().find("\"" + last + "\""), std::string::npos);
+  EXPECT_NE(PageFile().find("ほかに1ページあります"), std::string::npos);
+  const std::vector<std::string> before = Slots();
+  ClickLink(QStringLiteral("findall::"));
+  EXPECT_NE(PageFile().find("\"" + last + "\""), std::string::npos);
+  EXPECT_EQ(PageFile().find("findall::"), std::string::npos);
+  EXPECT_EQ(Slots(), before);
+  // A text-size change keeps the whole list.
+  Keypad(Qt::Key_Plus);
+  EXPECT_NE(PageFile().find("\"" + last + "\""), std::string::npos);
+}
+
 TEST_F(SearchAndBookmarks, ACharacterShiftJisCannotHoldIsRefusedAndSelected) {
   ClickLink(QStringLiteral("Guide.txt::"));
   const std::string page = Ini("history", "page");
