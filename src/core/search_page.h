@@ -39,7 +39,7 @@ inline constexpr std::string_view kSearchResultsPage = "find";
 // The results page lists this many pages at first: a page of thousands of
 // lines takes the view many times longer to lay out than the search took.
 // A last line counts the rest and links to the whole list.
-inline constexpr std::size_t kResultLinesShown = 200;
+inline constexpr std::size_t kResultLinesShown = 50;
 inline constexpr std::size_t kAllResultLines = static_cast<std::size_t>(-1);
 // The link address of that last line.
 inline constexpr std::string_view kShowAllResultsAddress = "findall::";
