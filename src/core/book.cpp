@@ -101,9 +101,10 @@ bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in) {
   return in.is_open();
 }
 
-bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink) {
+bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink,
+              std::size_t readBytes) {
   const std::string heading = HeadingFor(pageId);
-  BookReader reader(in);
+  BookReader reader(in, readBytes);
   std::string_view line;
   bool found = false;
   for (;;) {

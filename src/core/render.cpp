@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "core/book_list.h"
+#include "core/book_reader.h"
 #include "core/page_html.h"
 #include "core/settings.h"
 #include "platform/atomic_file.h"
@@ -16,6 +17,7 @@ namespace {
 // A path naming the browser's resource library belongs to an error page of
 // the page view, never to a book, and is not read.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
+constexpr std::size_t kIndexedReadBytes = std::size_t{16} << 10;
 
 }  // namespace
 
@@ -104,7 +106,8 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
     PageScanSink sink;
     sink.onHeading = [&](std::string_view, std::string_view title) { builder.Heading(title); };
     sink.onBodyLine = [&](std::string_view line, bool first) { builder.BodyLine(line, first); };
-    ScanPage(in, pageId, sink);
+    // From the page's own heading a page is usually read in one go.
+    ScanPage(in, pageId, sink, in.tellg() > 0 ? kIndexedReadBytes : BookReader::kChunkBytes);
   }
   return builder.Finish();
 }
