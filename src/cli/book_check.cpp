@@ -126,10 +126,13 @@ std::vector<Finding> CheckBook(std::istream& book) {
   std::vector<std::uint32_t> next;
   while (reader.Next(line)) {
     ++number;
-    if (line.find(kHeadingMarker) == std::string_view::npos ||
-        !platform::Contains(line, kHeadingMarker)) {
+    // Byte tests first: '#' and ']' are rare in book text, while '[' is the
+    // second byte of the common "ー". A line without the byte cannot hold
+    // the marker on a character boundary either.
+    if (line.find('#') == std::string_view::npos || !platform::Contains(line, kHeadingMarker)) {
       if (open.empty()) continue;
       ++partBodyLines;
+      if (line.find(']') == std::string_view::npos) continue;
       if (const auto link = core::SplitLinkLine(line)) {
         partLinks.push_back({number, partTargets.Add(link->target)});
       }
