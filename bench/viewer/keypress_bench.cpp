@@ -1,24 +1,31 @@
-// From a key press in the page view to the next page shown and painted, on
-// generated books of 1 MB and 10 MB, against PageToHtml alone for the same
-// pages. The pages stepped between stand at the end of the book, so every
-// rendering scans the whole book; what the viewer adds on top of that is the
-// key table, the page file, loading it into the view, the reading history and
-// the repaint.
+// From a key press in the page view to the page shown and painted, against
+// the floor of the job: a bare QTextBrowser setting and painting the same
+// HTML. The viewer steps back and forth through its history between two pages
+// at the same place of a generated book (the first pages, two in the middle,
+// the last two, and two page numbers the book does not hold), on books of
+// 1 MB and 10 MB, and 100 MB with BRISCA_BENCH_BIG=1. What the viewer adds on
+// top of the toolkit is finding the page in the book, the page file, the
+// reading history in the settings file and the key table.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTextBrowser>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "core/render.h"
 #include "core/settings.h"
 #include "platform/cp932.h"
 #include "platform/program_folder.h"
@@ -96,22 +103,37 @@ std::string WriteBook(const fs::path& file, std::size_t bytes) {
 
 struct GeneratedBook {
   fs::path path;
-  std::string last;      // the last page
-  std::string previous;  // the page before it, of the same width
+  int pages = 0;  // pages 0 .. pages - 1 and the contents page
 };
 
 const GeneratedBook& Book(int megabytes) {
-  static GeneratedBook books[2];
-  GeneratedBook& book = books[megabytes == 1 ? 0 : 1];
+  static std::map<int, GeneratedBook> books;
+  GeneratedBook& book = books[megabytes];
   if (book.path.empty()) {
     book.path = g_folder->Data() / ("bench" + std::to_string(megabytes) + ".txt");
-    book.last = WriteBook(book.path, static_cast<std::size_t>(megabytes) * kMegabyte);
-    book.previous = std::to_string(std::stoi(book.last) - 1);
+    book.pages =
+        std::stoi(WriteBook(book.path, static_cast<std::size_t>(megabytes) * kMegabyte)) + 1;
   }
   return book;
 }
 
-// The viewer's main window on the book list, as the program starts it.
+enum Place { kFirst = 0, kMiddle = 1, kLast = 2, kMissing = 3 };
+
+// Two pages of the same width at one place of the book.
+std::pair<std::string, std::string> PagesAt(const GeneratedBook& book, int place) {
+  switch (place) {
+    case kFirst:
+      return {"1", "2"};
+    case kMiddle:
+      return {std::to_string(book.pages / 2), std::to_string(book.pages / 2 + 1)};
+    case kLast:
+      return {std::to_string(book.pages - 2), std::to_string(book.pages - 1)};
+    default:
+      return {"99999998", "99999999"};
+  }
+}
+
+// The viewer's main window, as the program starts it.
 struct Viewer {
   CTavoloDoc doc;
   CMainFrame frame{doc};
@@ -125,37 +147,50 @@ struct Viewer {
   bool exposed = false;
 };
 
+// The page file the viewer wrote, as the view reads it.
+QString PageFileHtml() {
+  std::ifstream in(core::PageFilePath(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return QString::fromStdString(platform::Cp932ToUtf8(bytes).text);
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Each iteration renders the page the key is about to show with PageToHtml
-// alone (the baseline), then presses the key and waits until the view has
+// Each iteration has the bare browser set and paint the HTML the key is about
+// to show (the baseline), then presses the key and waits until the view has
 // the page and has painted it (the measured time).
 void BM_KeyToPage(benchmark::State& state) {
   const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
+  const auto [older, newer] = PagesAt(book, static_cast<int>(state.range(1)));
   Viewer viewer;
-  if (!viewer.exposed) {
-    state.SkipWithError("the viewer's window was never shown");
+  QTextBrowser browser;
+  browser.resize(viewer.view->size());
+  browser.show();
+  if (!viewer.exposed || !QTest::qWaitForWindowExposed(&browser)) {
+    state.SkipWithError("a window was never shown");
     return;
   }
-  viewer.doc.OpenBook(book.path, book.previous);
+  // Both pages visited: the history now steps between them.
+  viewer.doc.OpenBook(book.path, older);
   QApplication::processEvents();
+  const QString olderHtml = PageFileHtml();
+  viewer.doc.GoToPage(newer);
+  QApplication::processEvents();
+  const QString newerHtml = PageFileHtml();
+
   PairedTimes times;
-  bool forward = true;
+  bool back = true;
   for (auto _ : state) {
-    const std::string& target = forward ? book.last : book.previous;
-    const std::string& onScreen = forward ? book.previous : book.last;
+    const std::string& target = back ? older : newer;
     auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(core::PageToHtml(target, book.path));
+    browser.setHtml(back ? olderHtml : newerHtml);
+    QApplication::processEvents();
     const double baseline = Seconds(start);
-    // PageToHtml recorded `target` as the page on screen; put back what the
-    // viewer shows, so the key press records its page as it always does.
-    core::WriteIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, onScreen);
 
     start = std::chrono::steady_clock::now();
-    // Keypad minus steps to the next page, keypad asterisk back again.
-    QTest::keyClick(viewer.view, forward ? Qt::Key_Minus : Qt::Key_Asterisk, Qt::KeypadModifier);
+    QTest::keyClick(viewer.view, back ? Qt::Key_Left : Qt::Key_Right);
     // The repaint of the view that the new page asks for.
     QApplication::processEvents();
     const double measured = Seconds(start);
@@ -166,11 +201,100 @@ void BM_KeyToPage(benchmark::State& state) {
     }
     state.SetIterationTime(measured);
     times.Add(measured, baseline);
-    forward = !forward;
+    back = !back;
   }
   times.Report(state);
 }
-BENCHMARK(BM_KeyToPage)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void KeyToPageArguments(benchmark::internal::Benchmark* b) {
+  std::vector<int> sizes{1, 10};
+  const char* big = std::getenv("BRISCA_BENCH_BIG");
+  if (big != nullptr && std::string_view(big) == "1") sizes.push_back(100);
+  for (const int megabytes : sizes) {
+    for (const int place : {kFirst, kMiddle, kLast, kMissing}) b->Args({megabytes, place});
+  }
+}
+BENCHMARK(BM_KeyToPage)->Apply(KeyToPageArguments)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The resident memory of this process in kB (VmRSS or VmHWM of /proc).
+long MemoryKb(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+// Run in a process of its own: the viewer shows the first, a middle and the
+// last page and a missing one of a book of `megabytes`, then prints its memory.
+int MemoryProbe(int megabytes) {
+  const GeneratedBook& book = Book(megabytes);
+  Viewer viewer;
+  if (!viewer.exposed) return 1;
+  viewer.doc.OpenBook(book.path, "1");
+  for (int place : {kMiddle, kLast, kMissing, kFirst, kLast}) {
+    viewer.doc.GoToPage(PagesAt(book, place).second);
+    QApplication::processEvents();
+  }
+  std::printf("%ld %ld\n", MemoryKb("VmRSS:"), MemoryKb("VmHWM:"));
+  return 0;
+}
+
+// The viewer's memory on a large book against the same on a 1 MB book, each
+// measured in a fresh process running this program as the probe.
+void BM_ViewerMemory(benchmark::State& state) {
+  const auto probe = [](int megabytes) {
+    // Run through the shell, whose /proc/self/exe is not this program.
+    const std::string command = fs::read_symlink("/proc/self/exe").string() +
+                                " --memory-probe=" + std::to_string(megabytes);
+    FILE* pipe = popen(command.c_str(), "r");
+    long rss = -1;
+    long peak = -1;
+    if (pipe != nullptr) {
+      if (std::fscanf(pipe, "%ld %ld", &rss, &peak) != 2) rss = peak = -1;
+      pclose(pipe);
+    }
+    return std::pair{rss, peak};
+  };
+  const int large = static_cast<int>(state.range(0));
+  std::pair<long, long> small{-1, -1};
+  std::pair<long, long> big{-1, -1};
+  for (auto _ : state) {
+    small = probe(1);
+    big = probe(large);
+  }
+  if (small.first < 0 || big.first < 0) {
+    state.SkipWithError("the memory probe failed");
+    return;
+  }
+  state.counters["rss_1MB_kB"] = static_cast<double>(small.first);
+  state.counters["rss_large_kB"] = static_cast<double>(big.first);
+  state.counters["rss_growth_MB"] = static_cast<double>(big.first - small.first) / 1024;
+  state.counters["peak_growth_MB"] = static_cast<double>(big.second - small.second) / 1024;
+}
+// 100 MB with BRISCA_BENCH_BIG=1, else 10 MB; the goal is growth within 10 MB.
+BENCHMARK(BM_ViewerMemory)
+    ->Arg(std::getenv("BRISCA_BENCH_BIG") != nullptr &&
+                  std::string_view(std::getenv("BRISCA_BENCH_BIG")) == "1"
+              ? 100
+              : 10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<RatioTarget> Targets() {
+  std::vector<RatioTarget> targets;
+  const char* places[] = {"first", "middle", "last", "missing"};
+  for (const int megabytes : {1, 10, 100}) {
+    for (int place = kFirst; place <= kMissing; ++place) {
+      targets.push_back({"BM_KeyToPage/" + std::to_string(megabytes) + "/" + std::to_string(place),
+                         std::to_string(megabytes) + " MB book, " + places[place] +
+                             " page: key to page painted / QTextBrowser",
+                         1.5});
+    }
+  }
+  return targets;
+}
 
 }  // namespace
 }  // namespace brisca::bench
@@ -180,8 +304,9 @@ int main(int argc, char** argv) {
   brisca::bench::BenchFolder folder;
   brisca::bench::g_folder = &folder;
   QApplication app(argc, argv);
-  return brisca::bench::RunWithRatios(
-      argc, argv,
-      {{"BM_KeyToPage/1", "1 MB book: key to page shown / PageToHtml", 1.3},
-       {"BM_KeyToPage/10", "10 MB book: key to page shown / PageToHtml", 1.3}});
+  constexpr std::string_view kProbe = "--memory-probe=";
+  if (argc == 2 && std::string_view(argv[1]).rfind(kProbe, 0) == 0) {
+    return brisca::bench::MemoryProbe(std::atoi(argv[1] + kProbe.size()));
+  }
+  return brisca::bench::RunWithRatios(argc, argv, brisca::bench::Targets());
 }

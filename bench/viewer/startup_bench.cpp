@@ -220,5 +220,5 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(kStartsPerRun)->Unit(benchmar
 int main(int argc, char** argv) {
   return brisca::bench::RunWithRatios(
       argc, argv,
-      {{"BM_StartUp", "brisca to first painted book list / minimal QTextBrowser", 1.5}});
+      {{"BM_StartUp", "brisca to first painted book list / minimal QTextBrowser", 1.3}});
 }

@@ -191,16 +191,20 @@ int Pages(Context& ctx) {
     return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
   core::BookReader reader(in);
   std::string_view line;
+  // Whole rows go out in large blocks: a big book has many thousand headings.
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::string rows;
   while (reader.NextContaining("[#", line)) {
     const std::string_view title = core::HeadingTitle(line);
     for (const auto& id : core::HeadingIds(line)) {
-      std::string row = id;
-      row.push_back('\t');
-      row.append(title);
-      row.push_back('\n');
-      Emit(ctx, row);
+      rows.append(id).append(1, '\t').append(title).append(1, '\n');
+    }
+    if (rows.size() >= kBlock) {
+      Emit(ctx, rows);
+      rows.clear();
     }
   }
+  if (!rows.empty()) Emit(ctx, rows);
   return kExitOk;
 }
 

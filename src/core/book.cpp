@@ -146,9 +146,10 @@ void ReportLongLine(const std::filesystem::path& book) {
   ShowLongLineError(book, lineNumber);
 }
 
-bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink) {
+bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink,
+              std::size_t readBytes) {
   const std::string heading = HeadingFor(pageId);
-  BookReader reader(in);
+  BookReader reader(in, readBytes);
   std::string_view line;
   bool found = false;
   const auto stoppedEarly = [&] {

@@ -67,7 +67,10 @@ struct PageScanSink {
 
 // Runs the page scan for `pageId` over the lines of `in`. True when the page
 // was found.
-bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink);
+// `readBytes` is how much is read at a time: less when the scan starts at the
+// page itself, as a page is short and the book may be large.
+bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink,
+              std::size_t readBytes = std::size_t{256} << 10);
 
 // The identifiers a line is the heading of: each "[#" + id + "]" in it, the
 // id ending at the first "]" after its "[#" (an id holding "]" could never be

@@ -53,6 +53,14 @@ class BookReader {
   // end of the book.
   bool NextBlock(std::string_view marker, std::string_view& block);
 
+  // Where the byte `p` of the last view returned stands, counted in bytes from
+  // where the stream stood when the reader was made.
+  std::uint64_t OffsetOf(const char* p) const {
+    return m_bufferOffset + static_cast<std::uint64_t>(p - m_buffer.get());
+  }
+  // Where the first byte not yet returned stands, counted the same way.
+  std::uint64_t Position() const { return m_bufferOffset + m_begin; }
+
   // True when the book could not be read to its end: the stream failed, or a
   // line was longer than the reader takes (see LongLineOffset).
   bool ReadError() const { return m_readError || m_longLine.has_value(); }

@@ -24,8 +24,7 @@ std::int64_t ReadPosition(const platform::ProfileBatch& settings) {
 
 // The tests compare the position as text, as the navigation bar does: only
 // the exact text "0" (or "10") is an end.
-bool NeighbourHolds(std::string_view endText, int offset) {
-  const platform::ProfileBatch settings(SettingsPath());
+bool NeighbourHolds(const platform::ProfileBatch& settings, std::string_view endText, int offset) {
   const std::string now = settings.ReadString(kSectionHistory, kKeyNow, "0", kEntryBuffer);
   if (now == endText) return false;
   const std::string slot = settings.ReadString(kSectionHistory, SlotKey(StringToLong(now) + offset),
@@ -42,13 +41,13 @@ void ResetHistory() {
   }
   settings.WriteString(kSectionHistory, SlotKey(kNewestSlot), "");
   settings.WriteString(kSectionHistory, kKeyNow, "0");
-  settings.Commit();
+  settings.Commit(platform::Durability::Rename);
 }
 
 void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode) {
   platform::ProfileBatch settings(SettingsPath());
   RecordVisit(bookName, pageId, mode, settings);
-  settings.Commit();
+  settings.Commit(platform::Durability::Rename);
 }
 
 void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode mode,
@@ -85,8 +84,13 @@ void RecordVisitEntry(std::string_view entry, HistoryMode mode, platform::Profil
   }
 }
 
-bool HasNewerEntry() { return NeighbourHolds("0", -1); }
-bool HasOlderEntry() { return NeighbourHolds("10", +1); }
+bool HasNewerEntry() { return NeighbourHolds(platform::ProfileBatch(SettingsPath()), "0", -1); }
+bool HasOlderEntry() { return NeighbourHolds(platform::ProfileBatch(SettingsPath()), "10", +1); }
+
+HistoryNeighbours ReadHistoryNeighbours() {
+  const platform::ProfileBatch settings(SettingsPath());
+  return {NeighbourHolds(settings, "0", -1), NeighbourHolds(settings, "10", +1)};
+}
 
 HistoryTarget ParseHistoryEntry(std::string_view entry) {
   HistoryTarget target;

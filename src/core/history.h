@@ -34,6 +34,12 @@ void RecordVisit(std::string_view bookName, std::string_view pageId, HistoryMode
 // Whether forward (a newer entry) and back (an older entry) are possible.
 bool HasNewerEntry();
 bool HasOlderEntry();
+// Both at once, from one read of the settings file.
+struct HistoryNeighbours {
+  bool newer = false;
+  bool older = false;
+};
+HistoryNeighbours ReadHistoryNeighbours();
 
 // The same for an entry given whole: a generated page's entry (see
 // search_page.h and bookmarks.h) rather than book + "," + page.

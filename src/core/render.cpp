@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "core/book_list.h"
+#include "core/book_reader.h"
 #include "core/page_html.h"
 #include "core/settings.h"
 #include "platform/atomic_file.h"
@@ -16,6 +17,7 @@ namespace {
 // A path naming the browser's resource library belongs to an error page of
 // the page view, never to a book, and is not read.
 constexpr std::string_view kBrowserResources = "shdoclc.dll";
+constexpr std::size_t kIndexedReadBytes = std::size_t{16} << 10;
 
 }  // namespace
 
@@ -88,35 +90,42 @@ std::string PageHtmlBuilder::Finish() {
   return std::move(m_html);
 }
 
-std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size) {
+std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size,
+                       PageIndex* index) {
   if (book.native().find(kBrowserResources) != std::string::npos) return {};
   std::ifstream in;
-  if (!OpenBookForReading(book, in)) {
+  const PageIndex::Seek seek = index != nullptr               ? index->Open(pageId, book, in)
+                               : OpenBookForReading(book, in) ? PageIndex::Seek::Scan
+                                                              : PageIndex::Seek::OpenFailed;
+  if (seek == PageIndex::Seek::OpenFailed) {
     ShowOpenError(book);
     return {};
   }
   PageHtmlBuilder builder(size);
-  PageScanSink sink;
-  sink.onHeading = [&](std::string_view, std::string_view title) { builder.Heading(title); };
-  sink.onBodyLine = [&](std::string_view line, bool first) { builder.BodyLine(line, first); };
-  sink.onLongLine = [&book] { ReportLongLine(book); };
-  ScanPage(in, pageId, sink);
+  if (seek == PageIndex::Seek::Scan) {
+    PageScanSink sink;
+    sink.onHeading = [&](std::string_view, std::string_view title) { builder.Heading(title); };
+    sink.onBodyLine = [&](std::string_view line, bool first) { builder.BodyLine(line, first); };
+    sink.onLongLine = [&book] { ReportLongLine(book); };
+    // From the page's own heading a page is usually read in one go.
+    ScanPage(in, pageId, sink, in.tellg() > 0 ? kIndexedReadBytes : BookReader::kChunkBytes);
+  }
   return builder.Finish();
 }
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book) {
   platform::ProfileBatch settings(SettingsPath());
   std::string html = PageToHtml(pageId, book, settings);
-  settings.Commit();
+  settings.Commit(platform::Durability::Rename);
   return html;
 }
 
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
-                       platform::ProfileBatch& settings) {
+                       platform::ProfileBatch& settings, PageIndex* index) {
   const int size = static_cast<int>(ReadTextSize(settings));
   // Recorded before the book is opened, also when it cannot be.
   settings.WriteString(kSectionHistory, kKeyPage, pageId);
-  return RenderPage(pageId, book, size);
+  return RenderPage(pageId, book, size, index);
 }
 
 bool WritePageFile(std::string_view body) {
@@ -128,7 +137,7 @@ bool WritePageFile(std::string_view body) {
     page.push_back(c);
   }
   page.append(kCrLf).append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return platform::WriteWholeFile(PageFilePath(), page);
+  return platform::OverwriteFile(PageFilePath(), page);
 }
 
 bool WriteBookListPage() {
@@ -151,9 +160,9 @@ bool WriteBookListPage() {
           .append(kCrLf);
     }
     settings.WriteString(kSectionHistory, kKeyPage, kBookListPage);
-    settings.Commit();
+    settings.Commit(platform::Durability::Rename);
   }
-  return platform::WriteWholeFile(PageFilePath(), GeneratedPage(size, BookListHeading(), lines));
+  return platform::OverwriteFile(PageFilePath(), GeneratedPage(size, BookListHeading(), lines));
 }
 
 }  // namespace brisca::core

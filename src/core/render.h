@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/book.h"
+#include "core/page_index.h"
 #include "platform/profile_file.h"
 
 namespace brisca::core {
@@ -46,8 +47,10 @@ const std::string& NoDataNotice();
 
 // The HTML fragment of one page at text size step `size`, without touching the
 // settings file. Shows the open-error message and returns an empty fragment
-// when the book cannot be read.
-std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size);
+// when the book cannot be read. With an index the scan starts where the index
+// puts the page; the bytes are the same.
+std::string RenderPage(std::string_view pageId, const std::filesystem::path& book, int size,
+                       PageIndex* index = nullptr);
 
 // Reads the text size from the settings file, records `pageId` as the page on
 // screen (history/page) and renders the page.
@@ -55,7 +58,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
 // The same inside a batch of settings changes that the caller commits, so one
 // page display can rewrite the settings file once (see RecordVisit).
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
-                       platform::ProfileBatch& settings);
+                       platform::ProfileBatch& settings, PageIndex* index = nullptr);
 
 // Writes the page file: document start, body start, the body (LF becoming
 // CR LF), body end, document end. False when it could not be written.

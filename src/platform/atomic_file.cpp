@@ -64,7 +64,16 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {
   return (::close(fd) == 0) && ok;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+bool OverwriteFile(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return (::close(fd) == 0) && ok;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         Durability durability) {
+  const bool disk = durability == Durability::Disk;
   if (file.empty()) return false;
   const std::filesystem::path target = ResolveTarget(file);
 
@@ -80,7 +89,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 
   bool ok = WriteAll(fd, bytes);
   if (ok && exists) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
+  if (ok && disk) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok) ok = ::rename(tempName.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -88,6 +97,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     return false;
   }
 
+  if (!disk) return true;
   // The rename itself reaches the disk only with its folder.
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";

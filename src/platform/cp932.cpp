@@ -25,8 +25,25 @@ bool EndsInLoneLeadByte(std::string_view text) {
 
 std::size_t Find(std::string_view text, std::string_view marker, std::size_t from) {
   if (marker.empty()) return from <= text.size() ? from : kNpos;
-  // A byte search finds each candidate fast; stepping by characters from the
-  // last boundary tells whether it starts a character or lies inside one.
+  // A byte search finds each candidate fast. Before a candidate, the nearest
+  // byte that can be no lead byte ends a character, so the candidate starts a
+  // character when an even number of lead bytes stands between them. Runs of
+  // such bytes never reach past a candidate whose first byte is no lead byte,
+  // so each byte is looked at about once.
+  if (!IsLeadByte(static_cast<unsigned char>(marker[0]))) {
+    // A one-byte marker is looked for as a byte, without a compare per hit.
+    const auto next = [&](std::size_t pos) {
+      return marker.size() == 1 ? text.find(marker[0], pos) : text.find(marker, pos);
+    };
+    for (std::size_t candidate = next(from); candidate != kNpos; candidate = next(candidate + 1)) {
+      std::size_t run = candidate;
+      while (run > from && IsLeadByte(static_cast<unsigned char>(text[run - 1]))) --run;
+      if ((candidate - run) % 2 == 0) return candidate;
+    }
+    return kNpos;
+  }
+  // Otherwise stepping by characters from the last boundary tells whether the
+  // candidate starts a character or lies inside one.
   std::size_t boundary = from;
   for (;;) {
     const std::size_t candidate = text.find(marker, boundary);

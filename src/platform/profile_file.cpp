@@ -287,10 +287,10 @@ struct ProfileBatch::Impl {
     return keys;
   }
 
-  bool Save() {
+  bool Save(Durability durability) {
     if (!readable) return false;
     if (changed) {
-      if (!WriteFileAtomically(file, Serialize())) return false;
+      if (!WriteFileAtomically(file, Serialize(), durability)) return false;
       changed = false;
     }
     return !refused;
@@ -330,7 +330,7 @@ std::vector<std::string> ProfileBatch::ReadKeys(std::string_view section) const 
   return m_impl->Keys(section);
 }
 
-bool ProfileBatch::Commit() { return m_impl->Save(); }
+bool ProfileBatch::Commit(Durability durability) { return m_impl->Save(durability); }
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key, std::string_view def, std::size_t bufferSize) {

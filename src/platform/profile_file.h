@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace brisca::platform {
 
 // The caller's buffer in the Windows functions; values are cut to size - 1.
@@ -78,7 +80,8 @@ class ProfileBatch {
   // written (the file is then unchanged) or when a write of the batch was
   // refused because its section, key or value would not read back as given
   // (a line break, a ']' in a section name, a '=' in a key name).
-  bool Commit();
+  // Durability::Rename suits what only records the display (atomic_file.h).
+  bool Commit(Durability durability = Durability::Disk);
 
  private:
   struct Impl;

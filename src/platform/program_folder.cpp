@@ -14,10 +14,13 @@ std::filesystem::path& Override() {
 
 std::filesystem::path ProgramFolder() {
   if (!Override().empty()) return Override();
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
+  // The program's file does not move while it runs: looked up once.
+  static const std::filesystem::path folder = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+  }();
+  return folder;
 }
 
 void SetProgramFolderForTesting(const std::filesystem::path& folder) { Override() = folder; }

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "platform/message_port.h"
+#include "platform/profile_file.h"
 #include "viewer/commands.h"
 #include "viewer/frame_splitter_wnd.h"
 #include "viewer/key_table.h"
@@ -75,7 +76,10 @@ int ReadWindowKey(std::string_view key) {
 }
 
 void WriteWindowKey(std::string_view key, int value) {
-  core::WriteIniString(core::SettingsPath(), core::kSectionWindow, key, core::IntToString(value));
+  // The window's place is display state: renamed into place, not flushed.
+  platform::ProfileBatch settings(core::SettingsPath());
+  settings.WriteString(core::kSectionWindow, key, core::IntToString(value));
+  settings.Commit(platform::Durability::Rename);
 }
 
 }  // namespace

@@ -133,12 +133,11 @@ void CMenuView::UpdateControls() {
     m_nextPage->setEnabled(true);
   }
   m_bookmark->setText(m_doc.IsPageBookmarked() ? QString::fromUtf8(kBookmarkedText) : QString());
-  const bool forward = core::HasNewerEntry();
-  m_forward->setEnabled(forward);
-  if (!forward) FocusContentsButton();
-  const bool back = core::HasOlderEntry();
-  m_back->setEnabled(back);
-  if (!back) FocusContentsButton();
+  const core::HistoryNeighbours history = core::ReadHistoryNeighbours();
+  m_forward->setEnabled(history.newer);
+  if (!history.newer) FocusContentsButton();
+  m_back->setEnabled(history.older);
+  if (!history.older) FocusContentsButton();
   Q_EMIT controlsUpdated();
 }
 

@@ -116,7 +116,7 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   // The page on screen and the visit go into the settings file together: one
   // rewrite of it per page shown instead of two.
   platform::ProfileBatch settings(core::SettingsPath());
-  m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings);
+  m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings, &m_pageIndex);
   core::WritePageFile(m_strPageHtml);
   m_generated = Generated::None;
   m_lastResults.reset();
@@ -128,7 +128,8 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   } else {
     core::RecordVisit(m_strBookName, text, m_nHistoryMode, settings);
   }
-  settings.Commit();
+  // What is on screen is display state: renamed into place, not flushed.
+  settings.Commit(platform::Durability::Rename);
   return true;
 }
 
@@ -260,13 +261,15 @@ void CTavoloDoc::OnSaveBookAs() {
 }
 
 void CTavoloDoc::SetTextSize(int size) {
-  core::WriteIniInt(core::SettingsPath(), core::kSectionSystem, core::kKeySize, size);
+  platform::ProfileBatch settings(core::SettingsPath());
+  settings.WriteString(core::kSectionSystem, core::kKeySize, core::IntToString(size));
+  settings.Commit(platform::Durability::Rename);
   if (m_pView != nullptr) m_pView->RefreshPage();
 }
 
 void CTavoloDoc::CycleTextSize() {
-  const auto settings = core::SettingsPath();
-  const std::uint32_t size = core::ReadIniInt(settings, core::kSectionSystem, core::kKeySize, 0);
+  platform::ProfileBatch settings(core::SettingsPath());
+  const std::uint32_t size = settings.ReadInt(core::kSectionSystem, core::kKeySize, 0);
   // The button cycles small, medium, large; any other stored step starts over.
   int next = 0;
   if (size == 0) {
@@ -274,7 +277,8 @@ void CTavoloDoc::CycleTextSize() {
   } else if (size == 1) {
     next = 3;
   }
-  core::WriteIniInt(settings, core::kSectionSystem, core::kKeySize, next);
+  settings.WriteString(core::kSectionSystem, core::kKeySize, core::IntToString(next));
+  settings.Commit(platform::Durability::Rename);
   if (m_pView != nullptr) m_pView->RefreshPage();
 }
 

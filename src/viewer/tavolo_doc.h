@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/history.h"
+#include "core/page_index.h"
 #include "core/search_page.h"
 
 namespace brisca::core {
@@ -133,7 +134,8 @@ class CTavoloDoc {
   CMainFrame* m_pFrame = nullptr;
   std::filesystem::path m_strBookPath;
   std::string m_strPageId;
-  std::string m_strPageHtml;  // the rendered body of the page on screen
+  std::string m_strPageHtml;    // the rendered body of the page on screen
+  core::PageIndex m_pageIndex;  // where the pages of the book on screen start
   std::string m_strBookName;
   core::HistoryMode m_nHistoryMode = core::HistoryMode::NewVisit;
   bool m_bBookList = false;

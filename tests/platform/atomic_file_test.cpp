@@ -33,6 +33,10 @@ TEST(AtomicFile, ReplacesContentAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(WriteFileAtomically(file, "old content that is longer"));
   ASSERT_TRUE(WriteFileAtomically(file, binary));
   EXPECT_EQ(ReadFile(file), binary);
+  // Without the flush to disk the file is replaced all the same.
+  ASSERT_TRUE(WriteFileAtomically(file, "display state", Durability::Rename));
+  EXPECT_EQ(ReadFile(file), "display state");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"a.ini"});
   ASSERT_TRUE(WriteFileAtomically(file, ""));
   EXPECT_EQ(ReadFile(file), "");
   EXPECT_TRUE(std::filesystem::exists(file));
@@ -63,6 +67,26 @@ TEST(AtomicFile, FailureLeavesEverythingAsItWas) {
   EXPECT_FALSE(ReadWholeFile(folder / "taken", bytes));
   EXPECT_FALSE(ReadWholeFile(folder / "none", bytes));
   EXPECT_TRUE(bytes.empty());
+}
+
+TEST(OverwriteFile, WritesInPlaceAndCutsWhatIsLeftOver) {
+  TempDir dir;
+  const auto file = dir.path() / "temp.htm";
+  ASSERT_TRUE(OverwriteFile(file, "a long first page with many bytes"));
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  for (const std::string_view page : {"short", "", "longer than the short one", "x"}) {
+    ASSERT_TRUE(OverwriteFile(file, page));
+    EXPECT_EQ(ReadFile(file), page);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // A folder where the file should be, or no folder for it: reported.
+  std::filesystem::create_directory(dir.path() / "taken");
+  EXPECT_FALSE(OverwriteFile(dir.path() / "taken", "page"));
+  EXPECT_FALSE(OverwriteFile(dir.path() / "missing" / "temp.htm", "page"));
 }
 
 TEST(AtomicFile, KeepsPermissionsAndLinks) {

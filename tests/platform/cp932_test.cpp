@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,31 @@ TEST(Cp932, MarkerSearchNeverMatchesASecondByte) {
     EXPECT_EQ(Contains(c.text, c.marker), c.first != kNpos) << c.text;
   }
   EXPECT_EQ(Find("]a]", "]", 1), 2u);
+}
+
+// The search against stepping through the text character by character, on
+// random runs of lead bytes, second bytes that look like markers and markers.
+TEST(Cp932, MarkerSearchAgreesWithAWalkByCharacters) {
+  const char alphabet[] = {'[',    ']',    '#',  'a',    '\x81', '\x5B',
+                           '\x5D', '\x83', '\n', '\xE0', '\xFC'};
+  const std::string_view markers[] = {"[", "]", "[#", "[#a]", "\x83]", "#]"};
+  std::mt19937 random(932);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 24)(random), ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    const std::string_view marker = markers[random() % std::size(markers)];
+    std::size_t from = 0;
+    const std::size_t steps = random() % 3;
+    for (std::size_t i = 0; i < steps && from < text.size(); ++i) from += CharLength(text, from);
+    std::size_t expected = kNpos;
+    for (std::size_t i = from; i < text.size(); i += CharLength(text, i)) {
+      if (std::string_view(text).substr(i, marker.size()) == marker) {
+        expected = i;
+        break;
+      }
+    }
+    ASSERT_EQ(Find(text, marker, from), expected) << text << " / " << marker << " from " << from;
+  }
 }
 
 TEST(Cp932, CutNeverSplitsACharacter) {

@@ -277,5 +277,33 @@ TEST_F(Navigation, BookListFromThePageViewRecordsTheBookListsEntry) {
   EXPECT_EQ(m_frame->ActiveView(), &Bar());
 }
 
+// The viewer keeps where each page of the open book starts; a book saved
+// anew by another program (replaced, or rewritten in place) shows its new
+// pages, never the old places.
+TEST_F(Navigation, ABookChangedBehindTheViewersBackShowsItsNewPages) {
+  const auto book = m_temp.dataDir() / "Changing.txt";
+  m_temp.WriteFile(book, Sj("[#]目次\r\n[#1]一の旧\r\n古い本文\r\n[#2]二の旧\r\n古い二\r\n"));
+  m_doc.OpenBook(book, "2");
+  EXPECT_NE(PageFile().find("古い二"), std::string::npos);
+  m_doc.GoToPage("1");
+  EXPECT_NE(PageFile().find("古い本文"), std::string::npos);
+
+  // Replaced through a temporary file, with page 2 moved to the front.
+  const auto temp = m_temp.dataDir() / "Changing.tmp";
+  m_temp.WriteFile(temp, Sj("[#2]二の新\r\n新しい二\r\n[#]目次\r\n[#1]一の新\r\n新しい一\r\n"));
+  std::filesystem::rename(temp, book);
+  m_doc.GoToPage("2");
+  EXPECT_NE(PageFile().find("新しい二"), std::string::npos);
+  m_doc.GoToPage("1");
+  EXPECT_NE(PageFile().find("新しい一"), std::string::npos);
+
+  // Rewritten in place without page 2.
+  m_temp.WriteFile(book, Sj("[#]目次\r\n[#1]一の三\r\n三度目\r\n"));
+  m_doc.GoToPage("2");
+  EXPECT_NE(PageFile().find("データがありません"), std::string::npos);
+  m_doc.GoToPage("1");
+  EXPECT_NE(PageFile().find("三度目"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brisca::test
