@@ -21,6 +21,11 @@ bool WriteAll(int fd, std::string_view bytes);
 // or closed.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
+// True when a new file can be created in `folder` (a probe file, removed
+// again). Mode bits do not tell: root passes them, and a read-only mount or an
+// ACL refuses writes they allow.
+bool CanWriteInto(const std::filesystem::path& folder);
+
 // Reads a whole file as bytes. False when it cannot be opened or is a folder.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
 

@@ -97,6 +97,8 @@ class CTavoloDoc {
   std::string m_strBookName;
   core::HistoryMode m_nHistoryMode = core::HistoryMode::NewVisit;
   bool m_bBookList = false;
+  // Set while ShowBookList empties the page-number field.
+  bool m_bListPending = false;
 };
 
 }  // namespace brisca
