@@ -33,10 +33,19 @@ std::optional<KeyLevels> KeyLevelsFromKeymap(const QKeyEvent& event) {
   // The layout group in use now: a desktop may switch layouts at any time.
   XkbStateRec state{};
   if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return std::nullopt;
+  // Asked afresh at every press: the connection's own copy of the keymap is
+  // not renewed when the desktop switches layouts.
+  XkbDescPtr keymap = XkbGetMap(display, XkbAllClientInfoMask, XkbUseCoreKbd);
+  if (keymap == nullptr) return std::nullopt;
   const auto keycode = static_cast<KeyCode>(code);
   KeyLevels levels;
-  levels.plain = KeysymCharacter(XkbKeycodeToKeysym(display, keycode, state.group, 0));
-  levels.shifted = KeysymCharacter(XkbKeycodeToKeysym(display, keycode, state.group, 1));
+  if (const int groups = XkbKeyNumGroups(keymap, keycode); groups > 0) {
+    const int group = state.group % groups;
+    const int width = XkbKeyGroupWidth(keymap, keycode, group);
+    if (width > 0) levels.plain = KeysymCharacter(XkbKeySymEntry(keymap, keycode, 0, group));
+    if (width > 1) levels.shifted = KeysymCharacter(XkbKeySymEntry(keymap, keycode, 1, group));
+  }
+  XkbFreeKeyboard(keymap, 0, True);
   return levels;
 }
 
