@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "core/book_list.h"
+#include "core/bookmarks.h"
 #include "core/render.h"
 #include "core/settings.h"
 #include "editor/page_edit_dlg.h"
@@ -117,6 +118,9 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   platform::ProfileBatch settings(core::SettingsPath());
   m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings);
   core::WritePageFile(m_strPageHtml);
+  m_generated = Generated::None;
+  m_lastResults.reset();
+  m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
   if (m_pView != nullptr) m_pView->ShowPageFile();
   // While the book list is on screen the visit is the book list's entry.
   if (m_bBookList) {
@@ -131,7 +135,11 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
 void CTavoloDoc::StepHistory(core::HistoryMode direction) {
   m_nHistoryMode = direction;
   const core::HistoryTarget target = core::ReadHistoryStep(direction);
-  if (target.bookList) {
+  if (target.search) {
+    ShowSearchResults(*target.search);
+  } else if (target.bookmarks) {
+    ShowBookmarkList();
+  } else if (target.bookList) {
     ShowBookList();
   } else {
     // An entry of another book reopens that book, so the page shown is the
