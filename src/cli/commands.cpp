@@ -142,6 +142,11 @@ bool CheckBookFile(Context& ctx, const fs::path& book) {
     Fail(ctx, kExitUsage, name + ": is a folder, not a book");
     return false;
   }
+  // A FIFO or a device would block or never end.
+  if (!fs::is_regular_file(status)) {
+    Fail(ctx, kExitUsage, name + ": is not a regular file, not a book");
+    return false;
+  }
   std::ifstream in(book, std::ios::binary);
   if (!in) {
     Fail(ctx, kExitUsage, name + ": cannot be read");
@@ -157,6 +162,14 @@ bool CheckBookFile(Context& ctx, const fs::path& book) {
   // CP932 text never holds a NUL byte; binary data nearly always does.
   if (head.find('\0') != std::string::npos) {
     Fail(ctx, kExitUsage, name + ": holds binary data, not a book");
+    return false;
+  }
+  in.clear();
+  in.seekg(0);
+  if (const auto line = core::FindLongLine(in)) {
+    Fail(ctx, kExitUsage,
+         name + ": line " + std::to_string(*line) + " is longer than " +
+             std::to_string(core::BookReader::kMaxLineBytes >> 20) + " MiB; the book is not read");
     return false;
   }
   return true;
@@ -219,7 +232,8 @@ int Write(Context& ctx) {
   const fs::path book = ctx.words[1];
   const auto id = PageIdArg(ctx, ctx.words[2]);
   if (!id) return kExitUsage;
-  if (id->find_first_of("]\r\n") != std::string::npos) {
+  // 0x1A in the heading would end the book there.
+  if (id->find_first_of("]\r\n\x1A") != std::string::npos) {
     return Fail(ctx, kExitUsage, "identifier \"" + ctx.words[2] + "\" cannot stand in a heading");
   }
   if (!CheckBookFile(ctx, book)) return kExitUsage;
@@ -235,6 +249,15 @@ int Write(Context& ctx) {
     }
     input = std::move(c.text);
   }
+  // 0x1A ends a book: the pages after it would vanish from the book. A NUL
+  // byte makes it binary data that no command reads again.
+  if (const std::size_t bad = input.find_first_of(std::string_view("\x1A\0", 2));
+      bad != std::string::npos) {
+    return Fail(ctx, kExitUsage,
+                std::string("standard input holds the byte ") +
+                    (input[bad] == '\0' ? "0x00" : "0x1A") + " (at byte " + std::to_string(bad) +
+                    "), which no book can hold; the book is unchanged");
+  }
   // Lines of the input, with CR LF or LF ends.
   std::vector<std::string_view> lines;
   std::string_view rest = input;
@@ -245,11 +268,17 @@ int Write(Context& ctx) {
     lines.push_back(line);
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
   }
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (platform::Contains(lines[i], "[#")) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && platform::Contains(lines[i], "[#")) {
       return Fail(ctx, kExitUsage,
                   "line " + std::to_string(i + 1) +
                       " of the page holds \"[#\", which would end the page; the book is unchanged");
+    }
+    // In the book that CR would read as part of the line end and be lost.
+    if (!lines[i].empty() && lines[i].back() == '\r') {
+      return Fail(ctx, kExitUsage,
+                  "line " + std::to_string(i + 1) +
+                      " of the page ends in a CR that the book cannot keep; the book is unchanged");
     }
   }
   std::string page = core::BuildPageHeading(*id, lines[0]);
@@ -260,6 +289,9 @@ int Write(Context& ctx) {
       return kExitOk;
     case core::ReplaceResult::BookUnreadable:
       return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
+    case core::ReplaceResult::ReadOnly:
+      return Fail(ctx, kExitFindings,
+                  book.string() + ": is not writable for you; the book is unchanged");
     case core::ReplaceResult::WriteFailed:
       break;
   }
@@ -373,7 +405,19 @@ int Ini(Context& ctx) {
   if (!WantWords(ctx, set ? 6 : 5, 6, usage)) return kExitUsage;
   const fs::path file = ctx.words[2];
   std::error_code ec;
-  if (fs::is_directory(file, ec)) return Fail(ctx, kExitFindings, file.string() + ": is a folder");
+  const auto status = fs::status(file, ec);
+  if (fs::is_directory(status)) return Fail(ctx, kExitFindings, file.string() + ": is a folder");
+  // A FIFO or a device would block or never end; a missing file is fine.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    return Fail(ctx, kExitFindings, file.string() + ": is not a regular file");
+  }
+  const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
+  if (!ec && size > platform::kMaxProfileFileBytes) {
+    return Fail(ctx, kExitFindings,
+                file.string() + ": is larger than " +
+                    std::to_string(platform::kMaxProfileFileBytes >> 20) +
+                    " MiB, too large for a settings file");
+  }
   const auto section = ArgToCp932(ctx, "section", ctx.words[3]);
   const auto key = section ? ArgToCp932(ctx, "key", ctx.words[4]) : std::nullopt;
   if (!key) return kExitUsage;

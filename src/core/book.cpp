@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/book_reader.h"
 #include "core/settings.h"
@@ -96,9 +97,53 @@ bool ReadBookLine(std::istream& in, std::string& line) {
 
 bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in) {
   std::error_code ec;
-  if (std::filesystem::is_directory(book, ec)) return false;
+  if (!std::filesystem::is_regular_file(book, ec)) return false;
   in.open(book, std::ios::binary);
   return in.is_open();
+}
+
+std::optional<std::uint64_t> FindLongLine(std::istream& in, std::size_t maxLineBytes) {
+  std::vector<char> chunk(BookReader::kChunkBytes);
+  std::uint64_t lineNumber = 1;
+  std::uint64_t lineBytes = 0;
+  for (;;) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return std::nullopt;
+    const char* p = chunk.data();
+    const char* end = p + got;
+    if (const void* stop = std::memchr(p, kEndOfBook, got)) {
+      end = static_cast<const char*>(stop);
+    }
+    while (p < end) {
+      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      const char* lineEnd = nl != nullptr ? static_cast<const char*>(nl) : end;
+      lineBytes += static_cast<std::uint64_t>(lineEnd - p);
+      // A line whose bytes fill the reader's largest buffer without its LF is
+      // one the reader does not take.
+      if (lineBytes >= maxLineBytes) return lineNumber;
+      if (nl == nullptr) break;
+      ++lineNumber;
+      lineBytes = 0;
+      p = lineEnd + 1;
+    }
+    if (end != chunk.data() + got) return std::nullopt;
+  }
+}
+
+void ShowLongLineError(const std::filesystem::path& book, std::uint64_t lineNumber) {
+  platform::ShowMessage(book.string() + "の" + std::to_string(lineNumber) +
+                            "行目は長すぎるため、そこから先を読めません。",
+                        "読み込みエラー", platform::MsgIcon::Warning);
+}
+
+void ReportLongLine(const std::filesystem::path& book) {
+  std::ifstream in;
+  std::uint64_t lineNumber = 1;
+  if (OpenBookForReading(book, in)) {
+    if (const auto found = FindLongLine(in)) lineNumber = *found;
+  }
+  ShowLongLineError(book, lineNumber);
 }
 
 bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sink) {
@@ -106,12 +151,21 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
   BookReader reader(in);
   std::string_view line;
   bool found = false;
+  const auto stoppedEarly = [&] {
+    if (reader.LongLineOffset() && sink.onLongLine) sink.onLongLine();
+  };
   for (;;) {
     if (!found) {
-      if (!reader.NextContaining(heading, line)) return false;
+      if (!reader.NextContaining(heading, line)) {
+        stoppedEarly();
+        return false;
+      }
       if (!platform::Contains(line, heading)) continue;
     } else {
-      if (!reader.Next(line)) return true;
+      if (!reader.Next(line)) {
+        stoppedEarly();
+        return true;
+      }
       // The heading test comes first, so the same heading again restarts the page.
       if (!HasMarker(line, heading)) {
         if (HasMarker(line, kHeadingMarker)) return true;
@@ -123,7 +177,10 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
     if (sink.onHeading) sink.onHeading(line, HeadingTitle(line));
     // The line right after a heading is never tested for the heading itself:
     // any "[#" there ends the page at once.
-    if (!reader.Next(line)) return true;
+    if (!reader.Next(line)) {
+      stoppedEarly();
+      return true;
+    }
     if (HasMarker(line, kHeadingMarker)) return true;
     if (sink.onBodyLine) sink.onBodyLine(line, true);
   }
@@ -167,6 +224,7 @@ std::string ReadPageText(std::string_view pageId, const std::filesystem::path& b
     text.assign(title).append("\r\n");
   };
   sink.onBodyLine = [&text](std::string_view line, bool) { text.append(line).append("\r\n"); };
+  sink.onLongLine = [&book] { ReportLongLine(book); };
   ScanPage(in, pageId, sink);
   return text;
 }
@@ -214,7 +272,7 @@ void AppendWithCrLf(std::string_view run, BufferedOut& out) {
 // False when the book could not be read to its end. `endMark` tells where a
 // 0x1A ended the book, if one did.
 bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view page,
-                  BufferedOut& out, std::optional<std::uint64_t>& endMark) {
+                  BufferedOut& out, std::optional<std::uint64_t>& endMark, bool& longLine) {
   enum class State { Before, Inside, After };
   State state = State::Before;
   BookReader reader(in);
@@ -230,10 +288,16 @@ bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view p
     // The heading test comes first for every line, so a second heading with
     // the same identifier further down is replaced as well.
     if (HasMarker(line, heading)) {
-      out.Append(page);
-      state = State::Inside;
-      // The line right after the heading is not tested for the heading.
-      if (!reader.Next(line)) break;
+      // The same heading right after the heading is replaced as well: kept,
+      // it would restart the page when the book is read, and hide the new one.
+      bool more = true;
+      do {
+        out.Append(page);
+        state = State::Inside;
+        more = reader.Next(line);
+      } while (more && HasMarker(line, heading));
+      if (!more) break;
+      // Any other heading there ends the page at once, as the page scan has it.
       if (HasMarker(line, kHeadingMarker)) {
         out.Append(line);
         out.Append("\r\n");
@@ -250,6 +314,7 @@ bool CopyWithPage(std::istream& in, std::string_view heading, std::string_view p
   }
   if (state == State::Before) out.Append(page);
   endMark = reader.EndMarkOffset();
+  longLine = reader.LongLineOffset().has_value();
   return !reader.ReadError();
 }
 
@@ -317,6 +382,9 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
     target = std::filesystem::canonical(book, ec);
     if (ec) return ReplaceResult::WriteFailed;
   }
+  // The rename below needs only the folder's permission; without this test a
+  // book the user may not write would be replaced, and change owner.
+  if (::access(target.c_str(), W_OK) != 0) return ReplaceResult::ReadOnly;
   const BookLock lock(target);
   if (!lock.Held() || !OpenBookForReading(target, in)) return ReplaceResult::WriteFailed;
   struct stat bookStat {};
@@ -333,7 +401,8 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
 
   BufferedOut out(fd);
   std::optional<std::uint64_t> endMark;
-  bool ok = CopyWithPage(in, HeadingFor(pageId), PageTextForFile(pageText), out, endMark);
+  bool longLine = false;
+  bool ok = CopyWithPage(in, HeadingFor(pageId), PageTextForFile(pageText), out, endMark, longLine);
   if (ok && endMark) ok = CopyTail(in, *endMark, out);
   ok = out.Flush() && ok;
   // The new book keeps the old one's permissions (creation above honours the umask).
@@ -344,6 +413,7 @@ ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& 
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
+    if (longLine) ReportLongLine(target);
     return ReplaceResult::WriteFailed;
   }
   SyncFolder(target.parent_path());
@@ -359,8 +429,8 @@ std::string StepPageId(std::string_view pageId, bool up) {
   if (!up && width == 0) return {};
   const std::int64_t value = StringToLong(pageId);
   // Only digit strings far longer than an identifier reach the limits; they stay put.
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max();
-  if (value == kLimit || value == -kLimit) return std::string(pageId);
+  using Limits = std::numeric_limits<std::int64_t>;
+  if (value == Limits::max() || value <= -Limits::max()) return std::string(pageId);
   if (up) return PadToWidth(value + 1, width);
   if (value == 0) return width == 1 ? std::string{} : std::string(width - 1, '9');
   return PadToWidth(value - 1, width);

@@ -5,6 +5,7 @@
 // line that holds "[#". Books are read as a stream, line by line, so a page of
 // a large book is found without holding the book in memory.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/book_reader.h"
 
 namespace brisca::core {
 
@@ -30,13 +33,25 @@ inline constexpr std::size_t kMaxPageIdBytes = 10;
 // 0x1A ends the book. False at the end.
 bool ReadBookLine(std::istream& in, std::string& line);
 
-// Opens a book for reading; false (nothing shown) when it is missing, a
-// folder or unreadable.
+// Opens a book for reading; false (nothing shown) when it is missing, not a
+// regular file (a folder, a FIFO, a device: opening or reading those could
+// block or never end) or unreadable.
 bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in);
 
 // The title of a heading line: the text after its first "]" (CP932
 // characters), empty without one.
 std::string_view HeadingTitle(std::string_view heading);
+
+// The 1-based number of the first line of `in` (read from where it stands to
+// its end or a 0x1A) that is longer than a book reader takes; nullopt when
+// there is none. Reads in fixed chunks, so it costs bounded memory itself.
+std::optional<std::uint64_t> FindLongLine(std::istream& in,
+                                          std::size_t maxLineBytes = BookReader::kMaxLineBytes);
+
+// The message for a book whose line `lineNumber` is too long to be read.
+void ShowLongLineError(const std::filesystem::path& book, std::uint64_t lineNumber);
+// The same message, the line found by reading the book again.
+void ReportLongLine(const std::filesystem::path& book);
 
 // What the page scan reports while it walks the book.
 struct PageScanSink {
@@ -46,6 +61,8 @@ struct PageScanSink {
   // A body line of the page; `firstAfterHeading` is true for the line right
   // after the heading line.
   std::function<void(std::string_view line, bool firstAfterHeading)> onBodyLine;
+  // The scan stopped at a line too long to read.
+  std::function<void()> onLongLine;
 };
 
 // Runs the page scan for `pageId` over the lines of `in`. True when the page
@@ -74,6 +91,7 @@ enum class ReplaceResult {
   Saved,           // the book now holds the new page
   BookUnreadable,  // the book could not be opened; the open-error message was shown
   WriteFailed,     // the new book could not be written; the book is unchanged
+  ReadOnly,        // the user may not write the book; it is unchanged
 };
 
 // Puts `pageText` (LF or CR LF line ends; a missing final line break is
@@ -81,8 +99,9 @@ enum class ReplaceResult {
 // page. Every other line is copied byte for byte and ends in CR LF. The new
 // book is written to book path + ".temp" (a stale one is replaced), flushed,
 // and renamed over the book, so the book file is at every instant either the
-// old or the new book and keeps its permissions. On failure the book is
-// unchanged and no temporary file is left.
+// old or the new book and keeps its permissions. A book the user may not
+// write is refused even where its folder would let it be replaced. On failure
+// the book is unchanged and no temporary file is left.
 ReplaceResult ReplacePage(std::string_view pageId, const std::filesystem::path& book,
                           std::string_view pageText);
 

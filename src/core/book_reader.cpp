@@ -9,6 +9,7 @@ namespace brisca::core {
 namespace {
 
 constexpr char kEndOfBook = 0x1A;
+constexpr std::size_t kMinChunkBytes = 16;
 
 // First place in [begin, end) where the bytes of `marker` stand. Markers of a
 // book start with "[#"; '#' is rare in book text and never the second byte of
@@ -32,10 +33,11 @@ const char* FindBytes(const char* begin, const char* end, std::string_view marke
 
 }  // namespace
 
-BookReader::BookReader(std::istream& in, std::size_t chunkBytes)
+BookReader::BookReader(std::istream& in, std::size_t chunkBytes, std::size_t maxLineBytes)
     : m_in(in),
-      m_buffer(new char[chunkBytes < 16 ? 16 : chunkBytes]),
-      m_capacity(chunkBytes < 16 ? 16 : chunkBytes) {}
+      m_buffer(new char[std::max<std::size_t>(chunkBytes, kMinChunkBytes)]),
+      m_capacity(std::max<std::size_t>(chunkBytes, kMinChunkBytes)),
+      m_maxCapacity(std::max(m_capacity, maxLineBytes)) {}
 
 bool BookReader::Refill() {
   if (m_atEnd) return false;
@@ -45,12 +47,18 @@ bool BookReader::Refill() {
     m_end -= m_begin;
     m_begin = 0;
   }
-  // A line longer than the buffer makes it grow; lines have no length limit.
+  // A line longer than the buffer makes it grow, up to the longest line taken.
   if (m_end == m_capacity) {
-    std::unique_ptr<char[]> bigger(new char[m_capacity * 2]);
+    if (m_capacity >= m_maxCapacity) {
+      m_longLine = m_bufferOffset;
+      m_atEnd = true;
+      return false;
+    }
+    const std::size_t grown = std::min(m_capacity * 2, m_maxCapacity);
+    std::unique_ptr<char[]> bigger(new char[grown]);
     std::memcpy(bigger.get(), m_buffer.get(), m_end);
     m_buffer = std::move(bigger);
-    m_capacity *= 2;
+    m_capacity = grown;
   }
   m_in.read(m_buffer.get() + m_end, static_cast<std::streamsize>(m_capacity - m_end));
   const auto got = static_cast<std::size_t>(m_in.gcount());
@@ -88,9 +96,11 @@ bool BookReader::Next(std::string_view& line) {
       }
     }
     if (Refill()) continue;
+    if (m_longLine) return false;
     if (m_begin < m_end) {
-      // The last line has no line end; a CR in it stays, as only CR LF is a line end.
-      line = {base + m_begin, m_end - m_begin};
+      // The last line has no line end; a CR in it stays, as only CR LF is a line
+      // end. Refill may have moved the buffer even though it found nothing more.
+      line = {m_buffer.get() + m_begin, m_end - m_begin};
       m_begin = m_end;
       return true;
     }

@@ -19,8 +19,13 @@ class BookReader {
   // Large enough that reading costs few system calls, small enough that a
   // chunk is still in the cache when it is searched.
   static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+  // The longest line a reader takes. A longer one (a damaged book, text and
+  // then a hole) ends the reading with LongLineOffset() set, so a book costs
+  // bounded memory whatever its lines.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
-  explicit BookReader(std::istream& in, std::size_t chunkBytes = kChunkBytes);
+  explicit BookReader(std::istream& in, std::size_t chunkBytes = kChunkBytes,
+                      std::size_t maxLineBytes = kMaxLineBytes);
 
   // The next line without its line end. The view stays valid until the next
   // call. False at the end of the book.
@@ -48,8 +53,13 @@ class BookReader {
   // end of the book.
   bool NextBlock(std::string_view marker, std::string_view& block);
 
-  // True when the stream failed while reading (not merely ended).
-  bool ReadError() const { return m_readError; }
+  // True when the book could not be read to its end: the stream failed, or a
+  // line was longer than the reader takes (see LongLineOffset).
+  bool ReadError() const { return m_readError || m_longLine.has_value(); }
+
+  // Where the line that was too long to take starts, counted like
+  // EndMarkOffset; nullopt when every line so far was taken.
+  std::optional<std::uint64_t> LongLineOffset() const { return m_longLine; }
 
   // Where the 0x1A that ended the book stands, counted in bytes from where the
   // stream stood when the reader was made; nullopt when no 0x1A has been met.
@@ -65,12 +75,14 @@ class BookReader {
   std::istream& m_in;
   std::unique_ptr<char[]> m_buffer;  // not zeroed: only bytes read are looked at
   std::size_t m_capacity = 0;
+  std::size_t m_maxCapacity = 0;
   std::size_t m_begin = 0;  // first unread byte
   std::size_t m_end = 0;    // end of the bytes read so far
   bool m_atEnd = false;     // the stream (or a 0x1A) has ended the book
   bool m_readError = false;
   std::uint64_t m_bufferOffset = 0;  // stream offset of m_buffer[0]
   std::optional<std::uint64_t> m_endMark;
+  std::optional<std::uint64_t> m_longLine;
 };
 
 }  // namespace brisca::core

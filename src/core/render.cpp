@@ -99,6 +99,7 @@ std::string RenderPage(std::string_view pageId, const std::filesystem::path& boo
   PageScanSink sink;
   sink.onHeading = [&](std::string_view, std::string_view title) { builder.Heading(title); };
   sink.onBodyLine = [&](std::string_view line, bool first) { builder.BodyLine(line, first); };
+  sink.onLongLine = [&book] { ReportLongLine(book); };
   ScanPage(in, pageId, sink);
   return builder.Finish();
 }

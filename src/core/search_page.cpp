@@ -170,7 +170,8 @@ SearchResults RunSearch(const SearchQuery& query, const std::filesystem::path& b
   return results;
 }
 
-std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t size) {
+std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t size,
+                                  std::size_t shownLines) {
   std::string words;
   for (const std::string& w : results.query.words) {
     if (!words.empty()) words.append(kWideSpace);
@@ -181,12 +182,15 @@ std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t siz
                               IntToString(static_cast<std::int64_t>(count)) + Cp932("ページ");
   std::string lines;
   if (count == 0) lines.append(Cp932("見つかりませんでした。<br>")).append(kCrLf);
+  std::size_t listed = 0;
   for (const BookResults& book : results.books) {
+    if (listed >= shownLines) break;
     lines.append("<b>").append(EscapeHtml(book.bookName)).append("</b><br>").append(kCrLf);
     if (!book.readable) {
       lines.append(kWideSpace).append(Cp932("このブックは読めませんでした。<br>")).append(kCrLf);
     }
     for (const SearchHit& hit : book.hits) {
+      if (listed++ >= shownLines) break;
       lines.append(kWideSpace)
           .append(HitLink(book, results.query, hit))
           .append(kWideSpace)
@@ -198,10 +202,22 @@ std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t siz
     }
     lines.append("<br>").append(kCrLf);
   }
+  if (count > shownLines) {
+    lines.append(Cp932("ほかに"))
+        .append(IntToString(static_cast<std::int64_t>(count - shownLines)))
+        .append(Cp932("ページあります。"))
+        .append(kWideSpace)
+        .append("<a href=\"")
+        .append(kShowAllResultsAddress)
+        .append("\">")
+        .append(Cp932("すべて表示"))
+        .append("</a><br>")
+        .append(kCrLf);
+  }
   return GeneratedPage(size, heading, lines);
 }
 
-bool WriteSearchResultsPage(const SearchResults& results) {
+bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines) {
   std::int64_t size = 0;
   {
     platform::ProfileBatch settings(SettingsPath());
@@ -209,7 +225,7 @@ bool WriteSearchResultsPage(const SearchResults& results) {
     settings.WriteString(kSectionHistory, kKeyPage, kSearchResultsPage);
     settings.Commit();
   }
-  return platform::WriteWholeFile(PageFilePath(), SearchResultsPageHtml(results, size));
+  return platform::WriteWholeFile(PageFilePath(), SearchResultsPageHtml(results, size, shownLines));
 }
 
 }  // namespace brisca::core

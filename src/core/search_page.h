@@ -36,6 +36,14 @@ namespace brisca::core {
 // history/page while the results are on screen.
 inline constexpr std::string_view kSearchResultsPage = "find";
 
+// The results page lists this many pages at first: a page of thousands of
+// lines takes the view many times longer to lay out than the search took.
+// A last line counts the rest and links to the whole list.
+inline constexpr std::size_t kResultLinesShown = 50;
+inline constexpr std::size_t kAllResultLines = static_cast<std::size_t>(-1);
+// The link address of that last line.
+inline constexpr std::string_view kShowAllResultsAddress = "findall::";
+
 struct SearchQuery {
   std::vector<std::string> words;  // CP932, as typed
   bool allBooks = false;           // all registered books, or the one book below
@@ -68,12 +76,13 @@ SearchResults RunSearch(const SearchQuery& query, const std::filesystem::path& b
 // The results page's bytes at text size step `size`: a heading with the words
 // and the number of pages found, then per book its name and one line per
 // page in book order: the identifier as a link, the title, the excerpt with
-// the words in bold.
-std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t size);
+// the words in bold. Pages past the first `shownLines` are counted, not listed.
+std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t size,
+                                  std::size_t shownLines = kAllResultLines);
 
 // Writes the results into the page file at the settings' text size and
 // records kSearchResultsPage as the page on screen. False when the page file
 // could not be written.
-bool WriteSearchResultsPage(const SearchResults& results);
+bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines = kAllResultLines);
 
 }  // namespace brisca::core

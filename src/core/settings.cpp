@@ -69,17 +69,22 @@ std::int64_t StringToLong(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
+  // The magnitude is gathered as unsigned, so the minimum (one more than the
+  // maximum) is reached exactly as strtoll reaches it.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::uint64_t limit = negative ? kMax + 1 : kMax;
+  std::uint64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const int digit = text[i] - '0';
-    if (value > (kMax - digit) / 10) {
-      value = kMax;
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (limit - digit) / 10) {
+      value = limit;
       break;
     }
     value = value * 10 + digit;
   }
-  return negative ? -value : value;
+  if (!negative) return static_cast<std::int64_t>(value);
+  return value == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                           : -static_cast<std::int64_t>(value);
 }
 
 }  // namespace brisca::core

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -98,17 +99,19 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the type test
+  // comes after the open so it holds for the very file read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
     ::close(fd);
     return false;
   }
-  if (S_ISREG(info.st_mode) && info.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   bool ok = true;
   for (;;) {
@@ -119,6 +122,11 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
       break;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ok = false;
+      break;
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);

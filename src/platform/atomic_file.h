@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,7 +27,13 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 // ACL refuses writes they allow.
 bool CanWriteInto(const std::filesystem::path& folder);
 
-// Reads a whole file as bytes. False when it cannot be opened or is a folder.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+// Files read whole are refused beyond this size unless the caller says less.
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{16} << 20;
+
+// Reads a whole file as bytes. False (and `bytes` empty) when it cannot be
+// opened, is not a regular file (a folder, a FIFO, a device: those could block
+// or never end) or holds more than `maxBytes` bytes.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes,
+                   std::size_t maxBytes = kMaxWholeFileBytes);
 
 }  // namespace brisca::platform

@@ -13,6 +13,16 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
   return 1;
 }
 
+bool EndsInLoneLeadByte(std::string_view text) {
+  std::size_t last = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += CharLength(text, pos);
+  }
+  return pos - last == 1 && IsLeadByte(static_cast<unsigned char>(text[last]));
+}
+
 std::size_t Find(std::string_view text, std::string_view marker, std::size_t from) {
   if (marker.empty()) return from <= text.size() ? from : kNpos;
   // A byte search finds each candidate fast; stepping by characters from the

@@ -22,6 +22,10 @@ constexpr bool IsLeadByte(unsigned char c) {
 // at the very end of the text counts as one byte.
 std::size_t CharLength(std::string_view text, std::size_t pos);
 
+// True when the text's last character is a lead byte with no second byte: in
+// a file it would pair with whatever byte follows it ("]", "\\", a quote).
+bool EndsInLoneLeadByte(std::string_view text);
+
 // First occurrence of `marker` that starts on a character boundary at or after
 // `from` (which must itself be a boundary); kNpos when there is none.
 std::size_t Find(std::string_view text, std::string_view marker, std::size_t from = 0);

@@ -1,12 +1,12 @@
 #include "platform/delayed_delete.h"
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "platform/profile_file.h"
+#include "platform/cp932.h"
 
 namespace brisca::platform {
 namespace {
@@ -15,49 +15,44 @@ constexpr std::size_t kSectionLimit = 30000;
 constexpr char kEndMark = 0x1A;
 constexpr std::string_view kSectionName = "Rename";
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+// The file split as the profile functions split it: at CR LF, LF or a lone CR.
+struct Line {
+  std::string_view text;
+  std::string_view end;
+};
 
-// The lines of the first "[Rename]" section, as the profile functions list a
-// whole section: trimmed, without blank lines and comments. Every line is kept,
-// even when several have the same key "NUL".
-std::vector<std::string> RenameSectionLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  bool inSection = false;
-  bool seen = false;
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    auto end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = Trim(std::string_view(bytes).substr(pos, end - pos));
-    if (!line.empty() && line.back() == '\r') line = Trim(line.substr(0, line.size() - 1));
-    pos = end + 1;
-    if (!line.empty() && line.back() == kEndMark) line = Trim(line.substr(0, line.size() - 1));
-    if (!line.empty() && line.front() == '[') {
-      const auto close = line.find(']');
-      const std::string name =
-          Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      if (inSection) break;
-      inSection = !seen && EqualsNoCase(name, kSectionName);
-      seen = seen || inSection;
-      continue;
+    const std::size_t stop = bytes.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) {
+      lines.push_back({bytes.substr(pos), {}});
+      break;
     }
-    if (inSection && !line.empty() && line.front() != ';') lines.push_back(line);
+    std::size_t next = stop + 1;
+    if (bytes[stop] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+    lines.push_back({bytes.substr(pos, stop - pos), bytes.substr(stop, next - stop)});
+    pos = next;
   }
   return lines;
+}
+
+// The name of a section line (as the profile functions read it: up to the
+// first real "]"), or nullopt for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::string_view rest = line.substr(1);
+  return Trim(rest.substr(0, Find(rest, "]")));
 }
 
 }  // namespace
@@ -84,29 +79,40 @@ bool IsRunningProgram(const std::filesystem::path& file) {
 bool AppendRenameEntry(const std::filesystem::path& renameFile, std::string_view path) {
   std::string bytes;
   if (!ReadWholeFile(renameFile, bytes)) return false;
+  // The 0x1A that ends the file is overwritten by the section.
+  if (!bytes.empty() && bytes.back() == kEndMark) bytes.pop_back();
 
+  // Every "[Rename]" section gives up its entries (trimmed, without blank
+  // lines and comments, even several "NUL" keys) to the one new section at
+  // the end; the rest of the file stays as it was. With two sections left,
+  // the profile functions would read the first and miss the new line.
+  std::string kept;
   std::string section = "[Rename]\r\n";
-  for (const auto& line : RenameSectionLines(bytes)) {
-    section += line + "\r\n";
-    if (section.size() > kSectionLimit) return false;
+  bool inSection = false;
+  for (const Line& line : SplitLines(bytes)) {
+    if (const auto name = SectionName(line.text)) {
+      inSection = EqualsIgnoringAsciiCase(*name, kSectionName);
+      if (inSection) continue;
+    } else if (inSection) {
+      const std::string_view entry = Trim(line.text);
+      if (!entry.empty() && entry.front() != ';') {
+        section.append(entry).append("\r\n");
+        if (section.size() > kSectionLimit) return false;
+        continue;
+      }
+    }
+    kept.append(line.text).append(line.end);
   }
-  section += "NUL=" + std::string(path) + "\r\n";
+  section.append("NUL=").append(path).append("\r\n");
 
-  if (!DeleteProfileSection(renameFile, kSectionName)) return false;
-
-  // Opened for update so that a missing file is not created.
-  std::FILE* file = std::fopen(renameFile.c_str(), "r+b");
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  if (size > 0) {
-    ok = std::fseek(file, -1, SEEK_END) == 0;
-    const int last = ok ? std::fgetc(file) : EOF;
-    ok = ok && std::fseek(file, last == kEndMark ? -1 : 0, SEEK_END) == 0;
+  // The section starts on a line of its own: a last line without its end, or
+  // a CR whose LF the end mark took, would otherwise swallow it.
+  if (!kept.empty() && kept.back() == '\r') {
+    kept.push_back('\n');
+  } else if (!kept.empty() && kept.back() != '\n') {
+    kept.append("\r\n");
   }
-  ok = ok && std::fwrite(section.data(), 1, section.size(), file) == section.size();
-  ok = (std::fclose(file) == 0) && ok;
-  return ok;
+  return WriteFileAtomically(renameFile, kept + section);
 }
 
 }  // namespace brisca::platform

@@ -17,12 +17,13 @@ bool DeleteAtRestart(const std::filesystem::path& file);
 // removal asks this first, where Windows would refuse the deletion.
 bool IsRunningProgram(const std::filesystem::path& file);
 
-// The start-up rename file fallback: rewrites the "[Rename]" section of
-// `renameFile` (a WININIT.INI) so that it holds its earlier lines, in order,
-// followed by "NUL=" + `path`, and is the file's last section. The new section
-// overwrites a final 0x1A end mark or is appended after the last byte. Nothing
-// is written when the file does not exist or the section would grow beyond
-// 30,000 bytes. True when the line was added.
+// The start-up rename file fallback: rewrites `renameFile` (a WININIT.INI) so
+// that it ends with one "[Rename]" section holding the entries of its earlier
+// "[Rename]" sections, in order, followed by "NUL=" + `path`. The new section
+// overwrites a final 0x1A end mark and always starts on a line of its own; the
+// rest of the file stays as it was. Nothing is written when the file does not
+// exist or the section would grow beyond 30,000 bytes. True when the line was
+// added.
 bool AppendRenameEntry(const std::filesystem::path& renameFile, std::string_view path);
 
 }  // namespace brisca::platform

@@ -98,6 +98,13 @@ std::string DefaultValue(std::string_view def, std::size_t bufferSize) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// The reader trims tabs and vertical tabs from names as well as spaces;
+// callers' names lose spaces only, so other blanks at either end would make
+// a name that is never found again.
+bool HasOuterFileBlank(std::string_view s) {
+  return !s.empty() && (IsFileBlank(s.front()) || IsFileBlank(s.back()));
+}
+
 }  // namespace
 
 // The file held as lines; every read and write of the module goes through it.
@@ -111,7 +118,7 @@ struct ProfileBatch::Impl {
   void Load() {
     std::string bytes;
     lines.clear();
-    if (!ReadWholeFile(file, bytes)) {
+    if (!ReadWholeFile(file, bytes, kMaxProfileFileBytes)) {
       std::error_code ec;
       readable = !std::filesystem::exists(file, ec) && !ec;
       return;
@@ -199,7 +206,9 @@ struct ProfileBatch::Impl {
     // read back as a section, a comment or another key, is refused rather
     // than written as something else.
     if (HasLineBreak(section) || Find(section, "]") != kNpos) return false;
+    if (HasOuterFileBlank(section) || EndsInLoneLeadByte(section)) return false;
     if (HasLineBreak(key) || key.find('=') != std::string_view::npos) return false;
+    if (HasOuterFileBlank(key)) return false;
     if (!key.empty() && (key.front() == '[' || key.front() == ';')) return false;
     if (value && HasLineBreak(*value)) return false;
 
@@ -227,7 +236,10 @@ struct ProfileBatch::Impl {
       return true;
     }
     if (!value) {
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+      // Every line of the key goes: with one left, the key would still read.
+      for (std::size_t i = k; i != kNpos; i = FindKey(s, key, nullptr)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+      }
       changed = true;
       return true;
     }

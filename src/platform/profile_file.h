@@ -20,6 +20,12 @@ namespace brisca::platform {
 // The caller's buffer in the Windows functions; values are cut to size - 1.
 inline constexpr std::size_t kDefaultProfileBuffer = 270;
 
+// A profile file larger than this, or one that is not a regular file (a FIFO,
+// a device), is not read: reads give their defaults and writes fail, leaving
+// it alone. Settings files stay far below it; the bound keeps a wrong path
+// from costing unbounded memory.
+inline constexpr std::size_t kMaxProfileFileBytes = std::size_t{4} << 20;
+
 // The value of `key` in `section`, cut to bufferSize - 1 bytes (never inside a
 // double-byte character); `def` with its trailing spaces removed when the file,
 // the section or the key is missing.
@@ -33,10 +39,11 @@ std::uint32_t ReadProfileInt(const std::filesystem::path& file, std::string_view
                              std::string_view key, std::int32_t def);
 
 // Writes `value` under `key`, creating file, section and key as needed; a
-// missing value (nullopt) deletes the key. False when the file could not be
-// written, or when the section, key or value would not read back as given (a
-// line break anywhere, ']' in the section name, '=' or a leading '[' or ';'
-// in the key name); the file is then unchanged.
+// missing value (nullopt) deletes the key (every line of it in the section). False when the file
+// could not be written, or when the section, key or value would not read back as given (a line
+// break anywhere, ']' in the section name, '=' or a leading '[' or ';' in the key name, a name
+// starting or ending in a tab or vertical tab, a section name ending in a lone CP932 lead byte);
+// the file is then unchanged.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::optional<std::string_view> value);
 

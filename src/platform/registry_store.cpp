@@ -195,6 +195,12 @@ class Store {
   const std::filesystem::path& File() const { return m_file; }
 
   void DeleteKey(const std::vector<std::string>& parts) {
+    // A parent that exists only through this key (a file written by hand
+    // without its line) stays: deleting a subkey never deletes its parent.
+    if (parts.size() > 1) {
+      const std::vector<std::string> parent(parts.begin(), parts.end() - 1);
+      if (FindKey(parent) == nullptr) m_keys.push_back({parent, {}});
+    }
     std::erase_if(m_keys, [&](const Key& key) { return IsUnder(key.parts, parts); });
   }
 
@@ -300,10 +306,22 @@ Value* FindValue(Key& key, std::string_view name) {
   return nullptr;
 }
 
+// A key path the file can hold so that it reads back as the same key: no
+// line break, and no level ending in a lone lead byte, which would pair with
+// the "]" or "\" written after it.
+bool IsStorablePath(std::string_view keyPath, const std::vector<std::string>& parts) {
+  if (HasLineBreak(keyPath)) return false;
+  return std::none_of(parts.begin(), parts.end(),
+                      [](const std::string& part) { return EndsInLoneLeadByte(part); });
+}
+
 bool WriteValue(RegRoot root, std::string_view keyPath, std::string_view valueName, Value value) {
-  if (HasLineBreak(keyPath) || HasLineBreak(valueName) || HasLineBreak(value.text)) return false;
+  const auto parts = SplitPath(keyPath);
+  if (!IsStorablePath(keyPath, parts) || HasLineBreak(valueName) || HasLineBreak(value.text)) {
+    return false;
+  }
   Store store(root);
-  Key& key = store.CreateKey(SplitPath(keyPath));
+  Key& key = store.CreateKey(parts);
   value.name = std::string(valueName);
   if (Value* old = FindValue(key, valueName)) {
     value.name = old->name;  // the first spelling stays
@@ -347,8 +365,8 @@ bool RegKeyExists(RegRoot root, std::string_view keyPath) {
 }
 
 bool RegCreateKey(RegRoot root, std::string_view keyPath) {
-  if (HasLineBreak(keyPath)) return false;
   const auto parts = SplitPath(keyPath);
+  if (!IsStorablePath(keyPath, parts)) return false;
   Store store(root);
   if (parts.empty() || store.FindKey(parts) != nullptr) return true;
   store.CreateKey(parts);

@@ -29,7 +29,9 @@ bool RegCreateKey(RegRoot root, std::string_view keyPath);
 bool RegDeleteKey(RegRoot root, std::string_view keyPath);
 bool RegDeleteValue(RegRoot root, std::string_view keyPath, std::string_view valueName);
 
-// Each write creates the key when it does not exist; false on any failure.
+// Each write creates the key when it does not exist; false on any failure, and
+// when the key path would not read back as the same key (a line break, a level
+// ending in a lone CP932 lead byte): nothing is written then.
 bool RegWriteDword(RegRoot root, std::string_view keyPath, std::string_view valueName,
                    std::uint32_t value);
 bool RegWriteString(RegRoot root, std::string_view keyPath, std::string_view valueName,

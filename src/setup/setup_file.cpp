@@ -138,6 +138,13 @@ bool StaysInside(std::string_view relative) {
   return true;
 }
 
+bool NamesAFolder(std::string_view relative) {
+  const auto slash = relative.rfind('/');
+  if (relative.substr(slash == std::string_view::npos ? 0 : slash + 1) == ".") return true;
+  return relative.find_first_not_of("./") == std::string_view::npos &&
+         relative.find("..") == std::string_view::npos;
+}
+
 void ShowOutsideRefusal(std::string_view name) {
   platform::ShowMessage(
       std::string(name) + " - 「..」や「/」で始まる名前はフォルダの外を指すため使用できません。",
@@ -240,7 +247,10 @@ InstallEntry ResolveInstallEntry(const SetupContext& ctx, int index) {
     }
     relative = WithSlashes(relative);
   }
-  if (!StaysInside(entry.source) || !StaysInside(relative)) {
+  // An entry names a file: one that names a folder with "." (the install
+  // folder itself, say) would make installation and removal act on the folder.
+  if (!StaysInside(entry.source) || !StaysInside(relative) || NamesAFolder(entry.source) ||
+      NamesAFolder(relative)) {
     ShowOutsideRefusal(value);
     return entry;
   }

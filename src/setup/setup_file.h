@@ -101,8 +101,8 @@ struct InstallEntry {
 
 // Entry -1 is the program itself, 0 the setup file, 1 ... N the Install keys;
 // entries whose numbers the Keep section lists are marked `keep`.
-// An entry whose source or destination climbs out of its folder ("..") or is
-// absolute is refused with a message naming it.
+// An entry whose source or destination climbs out of its folder (".."), is
+// absolute or names a folder by "." is refused with a message naming it.
 InstallEntry ResolveInstallEntry(const SetupContext& ctx, int index);
 
 struct GroupEntry {
@@ -119,6 +119,9 @@ GroupEntry ReadGroupEntry(const SetupContext& ctx, int index);
 
 // True when `relative` (with "/" separators) has no ".." part and does not start at the root.
 bool StaysInside(std::string_view relative);
+// True when `relative` names a folder by "." (its last part is ".") or names
+// its base folder itself (nothing but "." and "/").
+bool NamesAFolder(std::string_view relative);
 
 // The broken-setup-file message and the refusal of a name that climbs out of
 // its folder, for the UI's own checks.

@@ -27,6 +27,13 @@ inline constexpr int kIdAppAbout = 0xE140;     // "ﾊﾞｰｼﾞｮﾝ情報(&
 inline constexpr int kIdNextPane = 57680;      // F6
 inline constexpr int kIdPrevPane = 57681;      // Shift+F6
 
+// Search, bookmarks and publishing.
+inline constexpr int kIdSearch = 32800;          // "検索(&F)...", Ctrl+F
+inline constexpr int kIdToggleBookmark = 32801;  // "しおりを挟む/外す(&M)", keypad "."
+inline constexpr int kIdBookmarkList = 32802;    // "しおり一覧(&L)", keypad Enter
+inline constexpr int kIdExportSite = 32803;      // "Webページに書き出す(&W)..."
+inline constexpr int kIdExportPdf = 32804;       // "PDFに書き出す(&D)..."
+
 // Text size steps the menus pass to the document.
 inline constexpr int kTextSizeSmall = 0;
 inline constexpr int kTextSizeMediumView = 1;  // medium from the page view

@@ -15,10 +15,11 @@
 
 namespace brisca {
 
-enum class CMainFrame::MenuPlace { File, Edit, View, TextSize, Help, Hidden };
+enum class CMainFrame::MenuPlace { File, Edit, View, TextSize, Bookmark, Help, Hidden };
 enum class CMainFrame::Enabled {
   Always,
   PageOnScreen,  // grey while the book list is on screen
+  BookPage,      // grey while the book list or a generated page is on screen
 };
 
 // One menu item (two items may carry one command). The first row of a
@@ -42,6 +43,10 @@ std::span<const CMainFrame::Command> CMainFrame::Commands() {
        [](CMainFrame& f) { f.m_doc.OnSaveBookAs(); }, Enabled::PageOnScreen, false, false},
       {kIdDeleteBook, MenuPlace::File, "表示中のブックを削除", nullptr,
        [](CMainFrame& f) { f.m_doc.OnDeleteBook(); }, Enabled::PageOnScreen, false, false},
+      {kIdExportSite, MenuPlace::File, "Webページに書き出す(&W)...", nullptr,
+       [](CMainFrame& f) { f.m_doc.OnExportSite(); }, Enabled::BookPage, true, false},
+      {kIdExportPdf, MenuPlace::File, "PDFに書き出す(&D)...", nullptr,
+       [](CMainFrame& f) { f.m_doc.OnExportPdf(); }, Enabled::BookPage, false, false},
       {kIdFilePrint, MenuPlace::File, "印刷(&P)...", "Ctrl+P",
        [](CMainFrame& f) { f.m_doc.OnPrint(); }, Enabled::Always, true, false},
       {kIdPrintPreview, MenuPlace::File, "印刷プレビュー(&V)...", nullptr,
@@ -53,6 +58,8 @@ std::span<const CMainFrame::Command> CMainFrame::Commands() {
 
       {kIdEditPage, MenuPlace::Edit, "ページの編集(&E)...", nullptr,
        [](CMainFrame& f) { f.m_doc.EditPage(); }, Enabled::PageOnScreen, false, false},
+      {kIdSearch, MenuPlace::Edit, "検索(&F)...", "Ctrl+F",
+       [](CMainFrame& f) { f.m_doc.OnSearch(); }, Enabled::Always, true, false},
 
       // From the page view the visit is recorded as the book list's entry; from
       // the bar as the current book's contents page.
@@ -86,6 +93,11 @@ std::span<const CMainFrame::Command> CMainFrame::Commands() {
       {kIdTextSmall, MenuPlace::TextSize, "小(&S)", nullptr,
        [](CMainFrame& f) { f.m_doc.SetTextSize(kTextSizeSmall); }, Enabled::Always, false, false},
 
+      {kIdToggleBookmark, MenuPlace::Bookmark, "しおりを挟む/外す(&M)", nullptr,
+       [](CMainFrame& f) { f.m_doc.ToggleBookmark(); }, Enabled::BookPage, false, false},
+      {kIdBookmarkList, MenuPlace::Bookmark, "しおり一覧(&L)", nullptr,
+       [](CMainFrame& f) { f.m_doc.ShowBookmarkList(); }, Enabled::Always, false, false},
+
       {kIdHelpManual, MenuPlace::Help, "説明書(&M)", nullptr,
        [](CMainFrame& f) { f.OnHelpManual(); }, Enabled::Always, false, false},
       {kIdAppAbout, MenuPlace::Help, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", nullptr,
@@ -107,6 +119,7 @@ void CMainFrame::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
   QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  QMenu* bookmark = menuBar()->addMenu(QStringLiteral("しおり(&K)"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
   QMenu* size = nullptr;
 
@@ -129,6 +142,9 @@ void CMainFrame::BuildMenus() {
         }
         menu = size;
         break;
+      case MenuPlace::Bookmark:
+        menu = bookmark;
+        break;
       case MenuPlace::Help:
         menu = help;
         break;
@@ -150,7 +166,7 @@ void CMainFrame::BuildMenus() {
     if (command.onlyWithoutTray) m_trayStandIns.push_back(action);
   }
 
-  for (QMenu* menu : {file, edit, view, help}) {
+  for (QMenu* menu : {file, edit, view, bookmark, help}) {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCommandUI);
   }
 }
@@ -166,9 +182,11 @@ void CMainFrame::OnCommand(int commandId) {
 
 void CMainFrame::OnUpdateCommandUI() {
   const bool pageOnScreen = !m_doc.IsBookList();
+  const bool bookPage = m_doc.IsBookPage();
   for (const Command& command : Commands()) {
-    if (command.enabled != Enabled::PageOnScreen) continue;
-    for (QAction* action : Actions(command.id)) action->setEnabled(pageOnScreen);
+    if (command.enabled == Enabled::Always) continue;
+    const bool enabled = command.enabled == Enabled::BookPage ? bookPage : pageOnScreen;
+    for (QAction* action : Actions(command.id)) action->setEnabled(enabled);
   }
 }
 

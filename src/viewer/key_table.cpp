@@ -54,6 +54,12 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
         return kVkSubtract;
       case Qt::Key_Slash:
         return kVkDivide;
+      // A keypad's decimal key gives "." or "," by the layout.
+      case Qt::Key_Period:
+      case Qt::Key_Comma:
+        return kVkDecimal;
+      case Qt::Key_Enter:
+        return kVkKeypadEnter;
       default:
         // With Num Lock off the keypad sends the cursor keys; they keep their
         // meaning as arrows.
@@ -109,6 +115,10 @@ KeyAction ActionForVirtualKey(int vk) {
     case kVkDivide:
     case kVkOem2:
       return KeyAction::Contents;
+    case kVkDecimal:
+      return KeyAction::Bookmark;
+    case kVkKeypadEnter:
+      return KeyAction::BookmarkList;
     default:
       return KeyAction::None;
   }
@@ -119,6 +129,14 @@ bool RunKeyTable(int vk, CTavoloDoc& doc) {
   if (action == KeyAction::None) return false;
   if (action == KeyAction::Digit) {
     doc.OnDigitKey(vk);
+    return true;
+  }
+  if (action == KeyAction::Bookmark) {
+    doc.ToggleBookmark();
+    return true;
+  }
+  if (action == KeyAction::BookmarkList) {
+    doc.ShowBookmarkList();
     return true;
   }
   CMenuView* bar = doc.NavBar();
@@ -144,6 +162,8 @@ bool RunKeyTable(int vk, CTavoloDoc& doc) {
       break;
     case KeyAction::None:
     case KeyAction::Digit:
+    case KeyAction::Bookmark:
+    case KeyAction::BookmarkList:
       break;
   }
   return true;

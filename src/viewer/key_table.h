@@ -25,7 +25,11 @@ inline constexpr int kVkNumpad9 = 105;
 inline constexpr int kVkMultiply = 106;
 inline constexpr int kVkAdd = 107;
 inline constexpr int kVkSubtract = 109;
+inline constexpr int kVkDecimal = 110;
 inline constexpr int kVkDivide = 111;
+// The keypad's Enter: Windows gives it the main Enter's number with the
+// extended-key flag, here folded into one number.
+inline constexpr int kVkKeypadEnter = 0x10D;
 inline constexpr int kVkOem1 = 186;     // the colon / asterisk key of a Japanese keyboard
 inline constexpr int kVkOemPlus = 187;  // the semicolon / plus key
 inline constexpr int kVkOemMinus = 189;
@@ -62,7 +66,18 @@ int VirtualKeyFromEvent(const QKeyEvent& event);
 // keypad.
 int DigitOfVirtualKey(int vk);
 
-enum class KeyAction { None, Back, Forward, NextPage, PrevPage, TextSize, Contents, Digit };
+enum class KeyAction {
+  None,
+  Back,
+  Forward,
+  NextPage,
+  PrevPage,
+  TextSize,
+  Contents,
+  Digit,
+  Bookmark,
+  BookmarkList
+};
 
 // What the table does with a virtual key.
 KeyAction ActionForVirtualKey(int vk);

@@ -22,6 +22,7 @@ constexpr int kBarHeight = 40;
 constexpr int kFieldWidth = 72;
 const char* const kPageNumberLabel = "ﾍﾟｰｼﾞ番号：";
 const char* const kBookNumberLabel = "ﾌﾞｯｸ番号：";
+const char* const kBookmarkedText = "★しおり";
 
 QPushButton* AddButton(QHBoxLayout* layout, QWidget* parent, const char* text, const char* name) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -64,6 +65,13 @@ CMenuView::CMenuView(CTavoloDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
   m_back = AddButton(layout, this, "戻る(←)", "backButton");
   m_forward = AddButton(layout, this, "進む(→)", "forwardButton");
   m_textSize = AddButton(layout, this, "文字(＋)", "textSizeButton");
+  layout->addSpacing(8);
+  m_bookmark = new QLabel(this);
+  m_bookmark->setObjectName(QStringLiteral("bookmarkIndicator"));
+  // Sized for its text, so the mark coming and going moves nothing.
+  m_bookmark->setFixedWidth(
+      m_bookmark->fontMetrics().horizontalAdvance(QString::fromUtf8(kBookmarkedText)) + 8);
+  layout->addWidget(m_bookmark);
   layout->addStretch(1);
 
   for (QWidget* child : {static_cast<QWidget*>(m_field), static_cast<QWidget*>(m_contents),
@@ -97,6 +105,8 @@ std::string CMenuView::PageNumber() const {
   return platform::Utf8ToCp932(m_field->text().toStdString()).text;
 }
 
+void CMenuView::ClearPageNumber() { m_field->clear(); }
+
 void CMenuView::OnChangePageNumber() {
   if (!m_doc.ShowPageNumber(PageNumber())) return;
   m_field->setCursorPosition(static_cast<int>(m_field->text().size()));
@@ -122,6 +132,7 @@ void CMenuView::UpdateControls() {
     m_prevPage->setEnabled(!text.empty());
     m_nextPage->setEnabled(true);
   }
+  m_bookmark->setText(m_doc.IsPageBookmarked() ? QString::fromUtf8(kBookmarkedText) : QString());
   const bool forward = core::HasNewerEntry();
   m_forward->setEnabled(forward);
   if (!forward) FocusContentsButton();

@@ -31,6 +31,9 @@ class CMenuView : public QWidget {
   void SetPageNumber(const std::string& pageId);
   // The field's text as CP932.
   std::string PageNumber() const;
+  // Empties the page-number field without showing a page: a generated page
+  // is on screen.
+  void ClearPageNumber();
 
   void OnChangePageNumber();
   void AppendDigit(int virtualKey);
@@ -55,6 +58,8 @@ class CMenuView : public QWidget {
   QPushButton* backButton() const { return m_back; }
   QPushButton* forwardButton() const { return m_forward; }
   QPushButton* textSizeButton() const { return m_textSize; }
+  // Says "しおり" while the page on screen carries a bookmark; empty otherwise.
+  QLabel* bookmarkIndicator() const { return m_bookmark; }
 
  Q_SIGNALS:
   // Emitted on every set of the page-number field.
@@ -79,6 +84,7 @@ class CMenuView : public QWidget {
   QPushButton* m_back;
   QPushButton* m_forward;
   QPushButton* m_textSize;
+  QLabel* m_bookmark;
 };
 
 }  // namespace brisca

@@ -4,6 +4,7 @@
 
 #include "core/book.h"
 #include "core/book_list.h"
+#include "core/bookmarks.h"
 #include "core/data_folder.h"
 #include "core/render.h"
 #include "core/settings.h"
@@ -122,9 +123,12 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   // The page on screen and the visit go into the settings file together: one
   // rewrite of it per page shown instead of two.
   platform::ProfileBatch settings(core::SettingsPath());
+  m_generated = Generated::None;
+  m_lastResults.reset();
   if (!m_bListPending) {
     m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings);
     core::WritePageFile(m_strPageHtml);
+    m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
     if (m_pView != nullptr) m_pView->ShowPageBody(m_strPageHtml);
   }
   // While the book list is on screen the visit is the book list's entry.
@@ -140,7 +144,11 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
 void CTavoloDoc::StepHistory(core::HistoryMode direction) {
   m_nHistoryMode = direction;
   const core::HistoryTarget target = core::ReadHistoryStep(direction);
-  if (target.bookList) {
+  if (target.search) {
+    ShowSearchResults(*target.search);
+  } else if (target.bookmarks) {
+    ShowBookmarkList();
+  } else if (target.bookList) {
     ShowBookList();
   } else {
     // An entry of another book reopens that book, so the page shown is the

@@ -13,9 +13,15 @@
 // they are created.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/history.h"
+#include "core/search_page.h"
+
+namespace brisca::core {
+struct Bookmark;
+}
 
 namespace brisca {
 
@@ -75,6 +81,31 @@ class CTavoloDoc {
   void OnPrint();
   void OnPrintPreview();
 
+  // Search and bookmarks (search_commands.cpp). The search results and the
+  // bookmark list are generated pages: shown like the book list, but digits
+  // typed on them type a page number of the current book.
+  enum class Generated { None, SearchResults, BookmarkList };
+  // Asks for the words and the books to look in, then shows the results.
+  void OnSearch();
+  // Runs the search and shows its results page; records the results' history
+  // entry in the current history mode.
+  void ShowSearchResults(const core::SearchQuery& query);
+  void ShowBookmarkList();
+  // Puts a bookmark on the page on screen, or takes it off.
+  void ToggleBookmark();
+  // A removal link of the bookmark list: takes the mark off and shows the
+  // list anew.
+  void RemoveBookmark(const core::Bookmark& mark);
+  // Writes the generated page on screen anew (at the current text size) and
+  // shows it; false when no generated page is on screen.
+  bool RefreshGeneratedPage();
+  // The last line of long search results: lists every page found.
+  void ShowAllSearchResults();
+
+  // Publishing the current book (export_commands.cpp).
+  void OnExportSite();
+  void OnExportPdf();
+
   bool IsBookList() const { return m_bBookList; }
   const std::filesystem::path& BookPath() const { return m_strBookPath; }
   // CP932; empty until a book is opened.
@@ -82,11 +113,20 @@ class CTavoloDoc {
   // CP932, at most 10 bytes; empty for the contents page.
   const std::string& PageId() const { return m_strPageId; }
   CMenuView* NavBar() const { return m_pNavBar; }
+  Generated GeneratedPage() const { return m_generated; }
+  // A page of a book is on screen: neither the book list nor a generated page.
+  bool IsBookPage() const { return !m_bBookList && m_generated == Generated::None; }
+  // The page on screen carries a bookmark.
+  bool IsPageBookmarked() const { return IsBookPage() && m_bPageBookmarked; }
 
  private:
   // The frame's title for what is on screen.
   void UpdateTitle();
   void UpdateControls();
+  // The name a bookmark or a one-book search gives the current book.
+  std::string CurrentBookName() const;
+  // Shows the page file just written as a generated page.
+  void ShowGenerated(Generated page);
 
   CTavoloView* m_pView = nullptr;
   CMenuView* m_pNavBar = nullptr;
@@ -97,6 +137,10 @@ class CTavoloDoc {
   std::string m_strBookName;
   core::HistoryMode m_nHistoryMode = core::HistoryMode::NewVisit;
   bool m_bBookList = false;
+  Generated m_generated = Generated::None;
+  bool m_bPageBookmarked = false;
+  std::optional<core::SearchResults> m_lastResults;     // on screen while m_generated says so
+  std::size_t m_resultLines = core::kResultLinesShown;  // pages the results page lists
   // Set while ShowBookList empties the page-number field.
   bool m_bListPending = false;
 };

@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "core/book_list.h"
+#include "core/bookmarks.h"
 #include "core/render.h"
 #include "core/settings.h"
 #include "platform/atomic_file.h"
@@ -149,6 +150,19 @@ bool CTavoloView::OnBeforeNavigate2(const std::string& address) {
     core::OpenWithShell(target);
     return true;
   }
+  // A removal link names a bookmark, which may name a book "….txt": it is
+  // told apart before the book links.
+  if (StartsWith(address, core::kUnmarkScheme)) {
+    if (const std::optional<core::Bookmark> mark =
+            core::ParseUnmarkAddress(platform::Utf8ToCp932(address).text)) {
+      m_doc.RemoveBookmark(*mark);
+    }
+    return true;
+  }
+  if (address == core::kShowAllResultsAddress) {
+    m_doc.ShowAllSearchResults();
+    return true;
+  }
   if (Contains(address, kBookMarker)) {
     OpenBookLink(address);
     return true;
@@ -169,8 +183,11 @@ void CTavoloView::OpenBookLink(const std::string& address) {
   std::string bookPart = address.substr(0, split);
   const std::string page = platform::Utf8ToCp932(address.substr(split + 2)).text;
   if (StartsWith(bookPart, kFileScheme)) bookPart.erase(0, kFileScheme.size());
-  if (core::ReadIniString(core::SettingsPath(), core::kSectionHistory, core::kKeyPage, "",
-                          kPageKeyBuffer) == core::kBookListPage) {
+  // The book list and the generated pages name registered books only.
+  const std::string onScreen = core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
+                                                   core::kKeyPage, "", kPageKeyBuffer);
+  if (onScreen == core::kBookListPage || onScreen == core::kSearchResultsPage ||
+      onScreen == core::kBookmarkListPage) {
     OpenListedBookLink(bookPart, page);
     return;
   }
@@ -296,6 +313,11 @@ void CTavoloView::RefreshPage() {
                                                core::kKeyPage, "", kPageKeyBuffer);
   if (page == core::kBookListPage) {
     ShowBookListPage();
+    return;
+  }
+  // The search results and the bookmark list are written anew by the document.
+  if ((page == core::kSearchResultsPage || page == core::kBookmarkListPage) &&
+      m_doc.RefreshGeneratedPage()) {
     return;
   }
   // Through the link dispatch, so the page is rendered anew from its book.

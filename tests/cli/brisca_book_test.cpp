@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,11 @@ TEST_F(BriscaBookTest, WriteRefusesInputThatWouldDamageTheBook) {
       {"title\nbody\n[#9]sneaks in\n", "line 3 of the page holds \"[#\""},
       {"title 😀\n", "CP932 cannot hold"},
       {"", "no page text"},
+      // 0x1A would end the book there; a NUL byte makes it binary data.
+      {"title\nbody\x1A\n", "the byte 0x1A (at byte 10)"},
+      {std::string("ti\0tle\n", 7), "the byte 0x00 (at byte 2)"},
+      {"title\nbody\r\r\n", "line 2 of the page ends in a CR"},
+      {"title\r", "line 1 of the page ends in a CR"},
   };
   for (const auto& b : bad) {
     const Outcome run = Book({"write", m_book.string(), "1"}, b.input);
@@ -246,6 +252,7 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
       {{"read", m_book.string(), "12345678901"}, 2, "longer than 10 bytes"},
       {{"read", m_book.string(), "表表表表表表"}, 2, "longer than 10 bytes"},
       {{"write", m_book.string(), "1]"}, 2, "cannot stand in a heading"},
+      {{"write", m_book.string(), "1\x1A"}, 2, "cannot stand in a heading"},
       {{"show", m_book.string(), "1", "--size", "big"}, 2, "--size"},
       {{"step", "1", "sideways"}, 2, "\"up\" or \"down\""},
       {{"frobnicate"}, 2, "unknown command"},
@@ -265,6 +272,54 @@ TEST_F(BriscaBookTest, BadInputGivesOneLineAndAnExitStatus) {
     EXPECT_NE(run.err.find(b.message), std::string::npos) << what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
   }
+}
+
+TEST_F(BriscaBookTest, HostileFilesGetAMessageNeverAHangOrACrash) {
+  const fs::path fifo = m_dir.path() / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path longLine = m_dir.path() / "long.txt";
+  std::string bytes = "[#]A\r\n[1]B\r\n";
+  bytes.append(std::size_t{16} << 20, 'x');
+  m_dir.WriteFile(longLine, bytes);
+  struct Bad {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {{"pages", fifo.string()}, 2, "is not a regular file"},
+      {{"read", fifo.string(), "1"}, 2, "is not a regular file"},
+      {{"write", fifo.string(), "1"}, 2, "is not a regular file"},
+      {{"ini", "get", fifo.string(), "a", "b"}, 1, "is not a regular file"},
+      {{"ini", "get", "/dev/zero", "a", "b"}, 1, "is not a regular file"},
+      {{"ini", "set", "/dev/zero", "a", "b", "c"}, 1, "is not a regular file"},
+      {{"pages", longLine.string()}, 2, "line 3 is longer than 16 MiB"},
+      {{"check", longLine.string()}, 2, "line 3 is longer than 16 MiB"},
+      {{"write", longLine.string(), "1"}, 2, "line 3 is longer than 16 MiB"},
+  };
+  for (const auto& b : bad) {
+    const Outcome run = Book(b.args, "T\n");
+    EXPECT_EQ(run.status, b.status) << b.args[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(b.message), std::string::npos) << b.args[0] << ": " << run.err;
+  }
+  EXPECT_EQ(ReadFile(longLine), bytes);
+}
+
+TEST_F(BriscaBookTest, LastLineOfTheBuffersSizeIsReadWhole) {
+  // The shipped book with 256 KiB of "a" after its last line break: the last
+  // line fills the reader's buffer exactly.
+  std::string bytes = ReadFile(test::SourceDir() / "res/data/ミルテ.txt");
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(bytes.back(), '\n');
+  bytes.append(std::size_t{256} << 10, 'a');
+  m_dir.WriteFile(m_book, bytes);
+  EXPECT_LE(Book({"check", m_book.string()}).status, 1);
+  EXPECT_EQ(Book({"pages", m_book.string()}).status, 0);
+  ASSERT_EQ(Book({"write", m_book.string(), "999"}, "T\nbody\n").status, 0);
+  const std::string after = ReadFile(m_book);
+  EXPECT_NE(after.find(std::string(std::size_t{256} << 10, 'a') + "\r\n\r\n[#999]T\r\nbody\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Book({"read", m_book.string(), "999"}).out, "T\nbody\n");
 }
 
 TEST_F(BriscaBookTest, HelpNamesEveryCommand) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ const LineCase kLineCases[] = {
     {"a line that is longer than any chunk used below, by far\r\nshort\r\n",
      {"a line that is longer than any chunk used below, by far", "short"}},
     {"\x81\x5B\r\n\x83\x5C\n", {"\x81\x5B", "\x83\x5C"}},
+    // A last line without LF that fills the buffer exactly: the buffer grows
+    // and then the book ends, and the line must come from the grown buffer.
+    {"0123456789abcdef", {"0123456789abcdef"}},
+    {"x\n0123456789abcdef", {"x", "0123456789abcdef"}},
+    {"0123456789abcdef0123456789abcdef", {"0123456789abcdef0123456789abcdef"}},
 };
 
 TEST(BookReader, SplitsLinesAsTheBookRulesSayWhateverTheChunkSize) {
@@ -45,6 +51,76 @@ TEST(BookReader, SplitsLinesAsTheBookRulesSayWhateverTheChunkSize) {
     for (std::size_t chunk : {16, 17, 64, 4096}) {
       EXPECT_EQ(LinesOf(c.bytes, chunk), c.lines) << c.bytes << " chunk " << chunk;
     }
+  }
+}
+
+TEST(BookReader, LastLineOfABufferSizeIsReadFromTheGrownBuffer) {
+  // 256 KiB and 512 KiB: the default buffer and its first growth.
+  for (std::size_t size : {BookReader::kChunkBytes, 2 * BookReader::kChunkBytes}) {
+    std::string book = "[#]\r\n";
+    book += std::string(size, 'a');
+    std::istringstream in(book.substr(5));
+    BookReader reader(in);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line)) << size;
+    EXPECT_EQ(line.size(), size);
+    EXPECT_EQ(line.find_first_not_of('a'), std::string_view::npos);
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_FALSE(reader.ReadError());
+  }
+}
+
+TEST(BookReader, LineLongerThanItTakesEndsTheBookAsAnError) {
+  const std::string book = "one\r\ntwo\r\n" + std::string(100, 'x') + "\r\nfour\r\n";
+  for (std::size_t chunk : {16, 64}) {
+    std::istringstream in(book);
+    BookReader reader(in, chunk, 64);
+    std::string_view line;
+    std::vector<std::string> lines;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"})) << chunk;
+    EXPECT_TRUE(reader.ReadError());
+    EXPECT_EQ(reader.LongLineOffset(), 10u);
+  }
+  // The same for the skipping and the copying reads.
+  std::istringstream in(book);
+  BookReader skipping(in, 16, 64);
+  std::string_view line;
+  EXPECT_FALSE(skipping.NextContaining("four", line));
+  EXPECT_EQ(skipping.LongLineOffset(), 10u);
+  std::istringstream again(book);
+  BookReader copying(again, 16, 64);
+  std::string_view run;
+  while (copying.NextRunWithout("[#", run)) {
+  }
+  EXPECT_FALSE(copying.Next(line));
+  EXPECT_EQ(copying.LongLineOffset(), 10u);
+}
+
+TEST(FindLongLine, NamesTheFirstLineTheReaderDoesNotTake) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::uint64_t> line;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"short\r\n" + std::string(63, 'x') + "\n", std::nullopt},
+      {"short\r\n" + std::string(64, 'x') + "\n", 2},
+      {"a\nb\nc\n" + std::string(63, 'x'), std::nullopt},
+      {"a\nb\nc\n" + std::string(64, 'x'), 4},
+      // What follows 0x1A is no part of the book.
+      {"a\x1A" + std::string(200, 'x'), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.bytes);
+    EXPECT_EQ(FindLongLine(in, 64), c.line) << c.bytes;
+    // It agrees with the reader.
+    std::istringstream again(c.bytes);
+    BookReader reader(again, 16, 64);
+    std::string_view line;
+    while (reader.Next(line)) {
+    }
+    EXPECT_EQ(reader.LongLineOffset().has_value(), c.line.has_value()) << c.bytes;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -254,6 +256,85 @@ TEST(ReplacePage, MissingBookShowsTheOpenErrorAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt.temp"));
 }
 
+TEST(ReplacePage, SameHeadingRightAfterTheHeadingIsReplacedToo) {
+  TempDir dir;
+  const auto book = dir.path() / "b.txt";
+  // Kept, the second "[#1]" would restart the page and hide the saved one.
+  dir.WriteFile(book, "[#1]A\r\n[#1]B\r\nold\r\n[#2]C\r\n");
+  ASSERT_EQ(ReplacePage("1", book, "[#1]N\nnew\n"), ReplaceResult::Saved);
+  EXPECT_EQ(ReadFile(book), "[#1]N\r\nnew\r\n[#1]N\r\nnew\r\n[#2]C\r\n");
+  EXPECT_EQ(ReadPageText("1", book), "N\r\nnew\r\n");
+  EXPECT_EQ(ReadPageText("2", book), "C\r\n");
+}
+
+TEST(ReplacePage, BookTheUserMayNotWriteIsRefused) {
+  TempDir dir;
+  // The folder lets anyone replace files in it; the books do not.
+  const auto folder = dir.path() / "shared";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const auto ownBook = folder / "own.txt";
+  const auto othersBook = folder / "others.txt";
+  dir.WriteFile(ownBook, "[#1]A\r\n");
+  dir.WriteFile(othersBook, "[#1]A\r\n");
+  ASSERT_EQ(::chmod(othersBook.c_str(), 0644), 0);
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0) ASSERT_EQ(::chown(ownBook.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(ownBook.c_str(), 0444), 0);
+
+  // Root may write every file, so the saves run as another user.
+  const auto saveAs = [&](const std::filesystem::path& book) {
+    if (::geteuid() != 0) return ReplacePage("1", book, "\n[#1]B\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+      ::_exit(static_cast<int>(ReplacePage("1", book, "\n[#1]B\n")));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<ReplaceResult>(WEXITSTATUS(status));
+  };
+  for (const auto& book : {ownBook, othersBook}) {
+    if (book == othersBook && ::geteuid() != 0) continue;  // only root can own it
+    EXPECT_EQ(saveAs(book), ReplaceResult::ReadOnly) << book;
+    EXPECT_EQ(ReadFile(book), "[#1]A\r\n") << book;
+    EXPECT_FALSE(std::filesystem::exists(book.string() + ".temp")) << book;
+  }
+}
+
+TEST(ReplacePage, OnlyRegularFilesAreBooks) {
+  TempDir dir;
+  platform::RecordingUiPort ui;
+  // Opening a FIFO nobody writes would block forever.
+  const auto fifo = dir.path() / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path book : {fifo, std::filesystem::path("/dev/zero")}) {
+    EXPECT_EQ(ReadPageText("1", book), "") << book;
+    EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::BookUnreadable) << book;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "fifo.txt.temp"));
+}
+
+TEST(ReplacePage, LineTooLongToReadLeavesTheBookAndNamesTheLine) {
+  TempDir dir;
+  platform::RecordingUiPort ui;
+  const auto book = dir.path() / "b.txt";
+  std::string bytes = "[#1]A\r\nbody\r\n";
+  bytes.append(BookReader::kMaxLineBytes, 'x');
+  bytes.append("\r\n[#2]C\r\n");
+  dir.WriteFile(book, bytes);
+  EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::WriteFailed);
+  EXPECT_EQ(ReadFile(book), bytes);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.txt.temp"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, book.string() + "の3行目は長すぎるため、そこから先を読めません。");
+  // Pages before the line are still shown, with the same message.
+  ui.messages.clear();
+  EXPECT_EQ(ReadPageText("1", book), "A\r\nbody\r\n");
+  EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 struct StepCase {
   std::string_view id;
   bool up;
@@ -283,6 +364,10 @@ constexpr StepCase kSteps[] = {
     {"0000000000", false, "999999999"},
     {"0000000001", false, "0000000000"},
     {"0999999999", true, "1000000000"},
+    // Far beyond an identifier, numbers at the limits stay put.
+    {"-9223372036854775808", false, "-9223372036854775808"},
+    {"-9223372036854775808", true, "-9223372036854775808"},
+    {"-9223372036854775807", false, "-9223372036854775807"},
 };
 
 TEST(StepPageId, FollowsShortlexOrder) {

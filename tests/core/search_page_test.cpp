@@ -79,6 +79,27 @@ TEST_F(SearchPageTest, OneBookLinksToPagesOfTheBookOnScreen) {
                       std::string(kPageEnd));
 }
 
+TEST_F(SearchPageTest, ResultsPastTheShownLinesAreCountedWithALinkToAll) {
+  SearchResults results;
+  results.query = {{"x"}, false, "guide"};
+  results.books.push_back({"guide", true, {}});
+  for (const char* id : {"1", "2", "3"}) results.books[0].hits.push_back({id, "t", "x", {{0, 1}}});
+  EXPECT_EQ(SearchResultsPageHtml(results, 0, 2),
+            std::string(kPageStart) +
+                Sj("<font size=+1>\r\n"
+                   "「x」の検索結果：3ページ\r\n"
+                   "</font><p>\r\n"
+                   "<font size=+0>\r\n"
+                   "<b>guide</b><br>\r\n"
+                   "　<a href=\"now::1\">1</a>　t　<b>x</b><br>\r\n"
+                   "　<a href=\"now::2\">2</a>　t　<b>x</b><br>\r\n"
+                   "<br>\r\n"
+                   "ほかに1ページあります。　<a href=\"findall::\">すべて表示</a><br>\r\n") +
+                std::string(kPageEnd));
+  // Exactly as many pages as shown need no such line.
+  EXPECT_EQ(SearchResultsPageHtml(results, 0, 3), SearchResultsPageHtml(results, 0));
+}
+
 TEST_F(SearchPageTest, NothingFoundSaysSo) {
   const SearchQuery query{{Sj("<東京>")}, false, "guide"};
   EXPECT_EQ(SearchResultsPageHtml(RunSearch(query, m_dir.dataDir() / "guide.txt"), 0),

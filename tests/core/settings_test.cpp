@@ -69,7 +69,12 @@ constexpr NumberCase kNumbers[] = {{"0", 0},
                                    {"", 0},
                                    {"9999999999", 9999999999},
                                    {"10 ", 10},
-                                   {"99999999999999999999", INT64_MAX}};
+                                   {"99999999999999999999", INT64_MAX},
+                                   {"9223372036854775807", INT64_MAX},
+                                   {"-9223372036854775807", -INT64_MAX},
+                                   {"-9223372036854775808", INT64_MIN},
+                                   {"-9223372036854775809", INT64_MIN},
+                                   {"-99999999999999999999", INT64_MIN}};
 
 TEST(Settings, NumbersReadAndWriteAsDecimalText) {
   for (const auto& c : kNumbers) EXPECT_EQ(StringToLong(c.text), c.value) << c.text;

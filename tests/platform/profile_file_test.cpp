@@ -1,6 +1,7 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -279,8 +280,25 @@ TEST(ProfileWrite, RefusesWhatWouldNotReadBack) {
     std::string_view value;
   };
   const Case cases[] = {
-      {"s", "a=b", "1"}, {"s", "a\nb", "1"}, {"s", "a", "1\r\n[t]"}, {"s]x", "a", "1"},
-      {"s\r", "a", "1"}, {"s", "[t", "1"},   {"s", ";a", "1"},
+      {"s", "a=b", "1"},
+      {"s", "a\nb", "1"},
+      {"s", "a", "1\r\n[t]"},
+      {"s]x", "a", "1"},
+      {"s\r", "a", "1"},
+      {"s", "[t", "1"},
+      {"s", ";a", "1"},
+      // The reader trims tabs and vertical tabs too; so these names would be
+      // another key, a section line or a comment when read.
+      {"s", "\tk", "v"},
+      {"s", "k\t", "v"},
+      {"s", "\v k", "v"},
+      {"s", "\t[x", "v"},
+      {"s", "\t;c", "v"},
+      {"\ts", "a", "1"},
+      {"s\v", "a", "1"},
+      // A lone lead byte at the end swallows the "]" of the section line.
+      {"\x94", "a", "1"},
+      {"ab\x83", "a", "1"},
   };
   TempDir dir;
   const auto file = dir.path() / "s.ini";
@@ -294,6 +312,49 @@ TEST(ProfileWrite, RefusesWhatWouldNotReadBack) {
   batch.WriteString("s", "c", "x\ny");
   EXPECT_FALSE(batch.Commit());
   EXPECT_EQ(ReadFile(file), "[s]\r\na=1\r\nb=2\r\n");
+}
+
+TEST(ProfileWrite, NamesWithBlanksOrCharactersInsideReadBack) {
+  TempDir dir;
+  const auto file = dir.path() / "s.ini";
+  // Tabs inside a name, and a lead byte with its second byte, stay.
+  for (std::string_view section : {"a\tb", "\x83\x5D", "x\x94\x5C"}) {
+    for (std::string_view key : {"k\tk", "\x83\x41", "k\x94"}) {
+      ASSERT_TRUE(WriteProfileString(file, section, key, "v")) << section << key;
+      EXPECT_EQ(ReadProfileString(file, section, key, "def"), "v") << section << key;
+    }
+  }
+}
+
+TEST(ProfileWrite, DeletingAKeyTakesEveryLineOfIt) {
+  TempDir dir;
+  const auto file = dir.path() / "s.ini";
+  dir.WriteFile(file, "[s]\r\na=1\r\nb=2\r\nA=3\r\n[t]\r\na=4\r\n");
+  ASSERT_TRUE(WriteProfileString(file, "s", "a", std::nullopt));
+  EXPECT_EQ(ReadProfileString(file, "s", "a", "gone"), "gone");
+  EXPECT_EQ(ReadFile(file), "[s]\r\nb=2\r\n[t]\r\na=4\r\n");
+}
+
+TEST(ProfileRead, OnlyRegularFilesOfBoundedSizeAreRead) {
+  TempDir dir;
+  // A FIFO nobody writes would block the open and the read forever.
+  const auto fifo = dir.path() / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadProfileString(fifo, "s", "a", "D"), "D");
+  EXPECT_FALSE(WriteProfileString(fifo, "s", "a", "1"));
+  // A device never ends.
+  EXPECT_EQ(ReadProfileString("/dev/zero", "s", "a", "D"), "D");
+
+  const auto big = dir.path() / "big.ini";
+  std::string bytes = "[s]\r\na=1\r\n";
+  bytes.resize(kMaxProfileFileBytes + 1, ' ');
+  dir.WriteFile(big, bytes);
+  EXPECT_EQ(ReadProfileString(big, "s", "a", "D"), "D");
+  EXPECT_FALSE(WriteProfileString(big, "s", "b", "2"));
+  EXPECT_EQ(ReadFile(big), bytes);
+  bytes.resize(kMaxProfileFileBytes);
+  dir.WriteFile(big, bytes);
+  EXPECT_EQ(ReadProfileString(big, "s", "a", "D"), "1");
 }
 
 TEST(ProfileWrite, UnwritablePlaceFailsAndLeavesNothing) {

@@ -80,6 +80,19 @@ TEST(RegistryStore, DeletingAKeyTakesItsSubkeys) {
   EXPECT_TRUE(RegDeleteValue(RegRoot::LocalMachine, uninstall, "never there"));
 }
 
+TEST(RegistryStore, DeletingASubkeyLeavesAParentWrittenWithoutItsLine) {
+  TempDir dir;
+  // Written by hand: the parents have no lines of their own.
+  std::filesystem::create_directories(RegistryDir());
+  dir.WriteFile(RootFile("HKEY_CURRENT_USER"),
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A\\B\\C]\r\n\"v\"=\"x\"\r\n");
+  ASSERT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A\\B"));
+  EXPECT_TRUE(RegDeleteKey(RegRoot::CurrentUser, "a\\b\\c"));
+  EXPECT_FALSE(RegKeyExists(RegRoot::CurrentUser, "A\\B\\C"));
+  EXPECT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A\\B"));
+  EXPECT_TRUE(RegKeyExists(RegRoot::CurrentUser, "A"));
+}
+
 TEST(RegistryStore, KeyNamesStepByCp932Characters) {
   TempDir dir;
   // ソ is 83 5C: its second byte is no level separator.
@@ -101,6 +114,27 @@ TEST(RegistryStore, RefusesLineBreaksAndLeavesTheFile) {
   EXPECT_FALSE(RegWriteDword(RegRoot::LocalMachine, "A", "v\r", 1));
   EXPECT_FALSE(RegCreateKey(RegRoot::LocalMachine, "A\nB"));
   EXPECT_EQ(ReadFile(RootFile("HKEY_LOCAL_MACHINE")), before);
+}
+
+TEST(RegistryStore, RefusesALevelEndingInALoneLeadByteAndKeepsTheOtherKeys) {
+  TempDir dir;
+  ASSERT_TRUE(RegWriteString(RegRoot::CurrentUser, "A", "v", "kept"));
+  const std::string before = ReadFile(RootFile("HKEY_CURRENT_USER"));
+  // The lead byte would pair with the "]" written after it, and the key would
+  // be lost at the next write of any value.
+  for (std::string_view key : {"B\\\x94", "\x94", "A\\\x83\x5C\\\x83"}) {
+    EXPECT_FALSE(RegWriteString(RegRoot::CurrentUser, key, "v", "x")) << key;
+    EXPECT_FALSE(RegWriteDword(RegRoot::CurrentUser, key, "v", 1)) << key;
+    EXPECT_FALSE(RegCreateKey(RegRoot::CurrentUser, key)) << key;
+  }
+  EXPECT_EQ(ReadFile(RootFile("HKEY_CURRENT_USER")), before);
+  // A lead byte with its second byte, even "\\" or "]", is a whole character.
+  for (std::string_view key : {"B\\\x94\x5C", "C\\\x83\x5D"}) {
+    ASSERT_TRUE(RegWriteString(RegRoot::CurrentUser, key, "v", "y")) << key;
+    ASSERT_TRUE(RegWriteDword(RegRoot::CurrentUser, "D", "w", 2));
+    EXPECT_EQ(RegReadString(RegRoot::CurrentUser, key, "v"), "y") << key;
+  }
+  EXPECT_EQ(RegReadString(RegRoot::CurrentUser, "A", "v"), "kept");
 }
 
 TEST(RegistryStore, JunkFileReadsWhatCanBeParsed) {

@@ -178,6 +178,23 @@ TEST_F(ResolveTest, RefusesEntriesThatClimbOutOfTheirFolder) {
                                      "として読めないため使用できません。"});
 }
 
+TEST_F(ResolveTest, RefusesEntriesThatNameTheirFolderItself) {
+  // Installing to "." would copy over the install folder; removing it would
+  // delete the folder.
+  const auto ctx = LoadText(
+      "[Install]\nTitle=T\nFolder=F\n1=viewerin.ini,.\n2=a,.\\\n3=a,W!.\n4=.\n5=a,.\\.\n"
+      "6=a,sub\\.\n7=a,.\\b\n");
+  for (int i = 1; i <= 6; ++i) {
+    ui.messages.clear();
+    EXPECT_FALSE(ResolveInstallEntry(ctx, i).ok) << i;
+    ASSERT_EQ(ui.messages.size(), 1u) << i;
+    EXPECT_NE(ui.messages[0].text.find("フォルダの外を指す"), std::string::npos);
+  }
+  ui.messages.clear();
+  EXPECT_EQ(ResolveInstallEntry(ctx, 7).destination, ctx.installFolder + "./b");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(ResolveTest, ReadsGroupEntries) {
   const auto ctx = LoadText(
       "[Install]\nTitle=T\nFolder=F\n1=a\n"

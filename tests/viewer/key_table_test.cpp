@@ -40,6 +40,13 @@ TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
       {Qt::Key_Left, true, 37},
       {Qt::Key_Down, true, 40},
       {Qt::Key_A, true, 0},
+      // The decimal key gives "." or "," by the layout; only the keypad's
+      // Enter is told apart from the main one.
+      {Qt::Key_Period, true, 110},
+      {Qt::Key_Comma, true, 110},
+      {Qt::Key_Period, false, 0},
+      {Qt::Key_Enter, true, 0x10D},
+      {Qt::Key_Return, false, 0},
   };
   for (const KeyCase& c : kCases) {
     const QKeyEvent event(QEvent::KeyPress, c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
@@ -94,7 +101,8 @@ TEST(ActionForVirtualKey, FollowsTheKeypadLayout) {
       {106, KeyAction::PrevPage}, {186, KeyAction::PrevPage}, {107, KeyAction::TextSize},
       {187, KeyAction::TextSize}, {111, KeyAction::Contents}, {191, KeyAction::Contents},
       {48, KeyAction::Digit},     {57, KeyAction::Digit},     {96, KeyAction::Digit},
-      {105, KeyAction::Digit},    {19, KeyAction::None},      {47, KeyAction::None},
+      {105, KeyAction::Digit},    {110, KeyAction::Bookmark}, {0x10D, KeyAction::BookmarkList},
+      {13, KeyAction::None},      {19, KeyAction::None},      {47, KeyAction::None},
       {58, KeyAction::None},      {95, KeyAction::None},      {106 - 100, KeyAction::None},
   };
   for (const ActionCase& c : kCases) {
