@@ -263,6 +263,6 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"BM_KeyToPage/1", "1 MB book: key to page shown / PageToHtml", 1.3},
        {"BM_KeyToPage/10", "10 MB book: key to page shown / PageToHtml", 1.3},
-       {"BM_HugePage/20/iterations:3/manual_time",
+       {"BM_HugePage/20",
         "20 MB page shown / toolkit laying out the part shown", 3.0}});
 }

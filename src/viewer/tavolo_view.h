@@ -20,7 +20,7 @@ class CTavoloDoc;
 
 // The most of a page body the view lays out. The page file holds every byte;
 // beyond this the toolkit's layout would hold up the window for minutes.
-inline constexpr std::size_t kMaxShownBodyBytes = 2 * 1024 * 1024;
+inline constexpr std::size_t kMaxShownBodyBytes = 512 * 1024;
 
 // The part of a page body (CP932) the view shows: all of it when it fits,
 // otherwise its start up to a line end (or a tag start) within
