@@ -63,11 +63,8 @@ rm -f "$root/opt/brisca/data/temp.htm"
 # that user's own data folder.
 user_page="$root/home-user/.local/share/brisca/data/temp.htm"
 run_viewer 65534 "$root/home-user" "$user_page"
-if [ -f "$user_page" ]; then
-  grep -qF "$book" "$user_page" || fail "another user's book list does not show the default book"
-  echo "another user: the book list is in $user_page"
-else
-  echo "NOTE: another user's viewer started and stayed up, but wrote no page file" \
-       "(no per-user data folder yet)"
-fi
+[ -f "$user_page" ] || fail "another user's viewer wrote no page file into $user_page"
+grep -qF "$book" "$user_page" || fail "another user's book list does not show the default book"
+[ -f "${user_page%/*}/brisca.ini" ] || fail "another user's settings file was not copied"
+echo "another user: the book list is in $user_page"
 echo "check-package: all checks passed"

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libqt6printsupport6 qt6-translations-l10n fonts-noto-cjk xdg-utils
+          qt6-base-dev libx11-dev libqt6printsupport6 qt6-translations-l10n fonts-noto-cjk xdg-utils
           chromium poppler-utils tidy clang-format-14)
 if [ "${1:-}" = fuzz ]; then
   # clang with libFuzzer and the sanitizer runtimes.

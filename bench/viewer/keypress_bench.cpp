@@ -8,6 +8,7 @@
 // reading history in the settings file and the key table.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -282,6 +283,83 @@ BENCHMARK(BM_ViewerMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The peak resident size of this process so far, in megabytes.
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A book whose contents page and page 1 each hold `megabytes` MB of lines.
+fs::path HugeBook(int megabytes) {
+  const fs::path path = g_folder->Data() / ("huge" + std::to_string(megabytes) + ".txt");
+  if (fs::exists(path)) return path;
+  const std::string line =
+      platform::Utf8ToCp932("長い長い一行のご案内。").text + std::string(70, 'x');
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const char* id : {"", "1"}) {
+    out << "[#" << id << "]Huge\r\n";
+    for (std::size_t written = 0; written < static_cast<std::size_t>(megabytes) * kMegabyte;
+         written += line.size() + 2) {
+      out << line << "\r\n";
+    }
+  }
+  out << "[#2]Small\r\nsmall\r\n";
+  return path;
+}
+
+// Showing a 20 MB page (the page file gets all of it, the view its start),
+// against the toolkit laying out the same HTML the view shows; then the book
+// list over it. The peak memory is reported against the page's size.
+void BM_HugePage(benchmark::State& state) {
+  const int megabytes = static_cast<int>(state.range(0));
+  const fs::path book = HugeBook(megabytes);
+  Viewer viewer;
+  if (!viewer.exposed) {
+    state.SkipWithError("the viewer's window was never shown");
+    return;
+  }
+  const double peakBefore = PeakMegabytes();
+  PairedTimes times;
+  double bookListMs = 0;
+  double renderMs = 0;
+  for (auto _ : state) {
+    viewer.doc.OpenBook(book, "2");
+    QApplication::processEvents();
+    auto start = std::chrono::steady_clock::now();
+    viewer.doc.GoToPage("1");
+    QApplication::processEvents();
+    const double measured = Seconds(start);
+
+    const QString shown = viewer.view->toHtml();
+    QTextBrowser toolkit;
+    toolkit.resize(viewer.view->size());
+    start = std::chrono::steady_clock::now();
+    toolkit.setHtml(shown);
+    toolkit.document()->size();
+    const double baseline = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    core::WritePageFile(core::PageToHtml("1", book));
+    renderMs = Seconds(start) * 1000;
+
+    start = std::chrono::steady_clock::now();
+    viewer.doc.ShowBookList();
+    QApplication::processEvents();
+    bookListMs = Seconds(start) * 1000;
+
+    state.SetIterationTime(measured);
+    times.Add(measured, baseline);
+  }
+  times.Report(state);
+  state.counters["book_list_ms"] = bookListMs;
+  // The page engine alone: rendering the page and writing the page file.
+  state.counters["render_and_write_ms"] = renderMs;
+  state.counters["peak_growth_mb"] = PeakMegabytes() - peakBefore;
+  state.counters["peak_growth_per_page_mb"] = (PeakMegabytes() - peakBefore) / megabytes;
+}
+BENCHMARK(BM_HugePage)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 std::vector<RatioTarget> Targets() {
   std::vector<RatioTarget> targets;
   const char* places[] = {"first", "middle", "last", "missing"};
@@ -293,6 +371,8 @@ std::vector<RatioTarget> Targets() {
                          1.5});
     }
   }
+  targets.push_back(
+      {"BM_HugePage/20", "20 MB page shown / toolkit laying out the part shown", 3.0});
   return targets;
 }
 

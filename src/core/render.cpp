@@ -128,7 +128,7 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
   return RenderPage(pageId, book, size, index);
 }
 
-bool WritePageFile(std::string_view body) {
+std::string PageFileBytes(std::string_view body) {
   std::string page;
   page.reserve(body.size() + body.size() / 16 + 256);
   page.append(kDocumentStart).append(kCrLf).append(kBodyStart).append(kCrLf);
@@ -137,32 +137,36 @@ bool WritePageFile(std::string_view body) {
     page.push_back(c);
   }
   page.append(kCrLf).append(kBodyEnd).append(kCrLf).append(kDocumentEnd);
-  return platform::OverwriteFile(PageFilePath(), page);
+  return page;
 }
 
-bool WriteBookListPage() {
+bool WritePageFile(std::string_view body) {
+  return platform::OverwriteFile(PageFilePath(), PageFileBytes(body));
+}
+
+std::string BookListPage() {
   std::int64_t size = 0;
   std::string lines;
-  {
-    platform::ProfileBatch settings(SettingsPath());
-    size = ReadTextSize(settings);
-    const std::vector<std::string> names = ReadBookNames(settings);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      lines.append(kWideSpace)
-          .append("<a href=\"")
-          .append(names[i])
-          .append(".txt::\">")
-          .append(IntToString(static_cast<std::int64_t>(i)))
-          .append("</a>")
-          .append(kWideSpace)
-          .append(names[i])
-          .append("<br><br>")
-          .append(kCrLf);
-    }
-    settings.WriteString(kSectionHistory, kKeyPage, kBookListPage);
-    settings.Commit(platform::Durability::Rename);
+  platform::ProfileBatch settings(SettingsPath());
+  size = ReadTextSize(settings);
+  const std::vector<std::string> names = ReadBookNames(settings);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    lines.append(kWideSpace)
+        .append("<a href=\"")
+        .append(names[i])
+        .append(".txt::\">")
+        .append(IntToString(static_cast<std::int64_t>(i)))
+        .append("</a>")
+        .append(kWideSpace)
+        .append(names[i])
+        .append("<br><br>")
+        .append(kCrLf);
   }
-  return platform::OverwriteFile(PageFilePath(), GeneratedPage(size, BookListHeading(), lines));
+  settings.WriteString(kSectionHistory, kKeyPage, kBookListPage);
+  settings.Commit(platform::Durability::Rename);
+  return GeneratedPage(size, BookListHeading(), lines);
 }
+
+bool WriteBookListPage() { return platform::OverwriteFile(PageFilePath(), BookListPage()); }
 
 }  // namespace brisca::core

@@ -60,12 +60,17 @@ std::string PageToHtml(std::string_view pageId, const std::filesystem::path& boo
 std::string PageToHtml(std::string_view pageId, const std::filesystem::path& book,
                        platform::ProfileBatch& settings, PageIndex* index = nullptr);
 
-// Writes the page file: document start, body start, the body (LF becoming
-// CR LF), body end, document end. False when it could not be written.
+// The page file's bytes for a page body: document start, body start, the body
+// (LF becoming CR LF), body end, document end.
+std::string PageFileBytes(std::string_view body);
+// Writes PageFileBytes(body) into the page file. False when it could not be
+// written.
 bool WritePageFile(std::string_view body);
 
-// Writes the book list into the page file and records "top" as the page on
-// screen. False when it could not be written.
+// The book list as a whole page; records "top" as the page on screen.
+std::string BookListPage();
+// Writes BookListPage() into the page file. False when it could not be
+// written.
 bool WriteBookListPage();
 
 }  // namespace brisca::core

@@ -1,7 +1,9 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "core/data_folder.h"
 #include "platform/profile_file.h"
 #include "platform/program_folder.h"
 #include "platform/registry_store.h"
@@ -15,6 +17,13 @@ std::filesystem::path ModulePath(std::string_view relative) {
   std::string rel(relative);
   for (char& c : rel) {
     if (c == '\\') c = '/';
+  }
+  // The data folder may live in the user's own folder (see DataFolder).
+  const std::string_view data = kDataFolder;
+  if (rel.compare(0, data.size(), data) == 0 &&
+      (rel.size() == data.size() || rel[data.size()] == '/')) {
+    const std::string rest = rel.substr(std::min(rel.size(), data.size() + 1));
+    return rest.empty() ? DataFolder().folder : DataFolder().folder / rest;
   }
   return GetModuleDir() / rel;
 }

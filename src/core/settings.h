@@ -38,7 +38,8 @@ inline constexpr std::string_view kDefaultBookFile = "data/ミルテ.txt";
 
 // The program folder: the folder of the running program's file.
 std::filesystem::path GetModuleDir();
-// Program folder + "/" + relative path.
+// Program folder + "/" + relative path; a path under "data" leads into the
+// data folder that DataFolder chose, which may be the user's own.
 std::filesystem::path ModulePath(std::string_view relative);
 std::filesystem::path SettingsPath();
 std::filesystem::path PageFilePath();

@@ -1,5 +1,8 @@
 #include "editor/page_edit_dlg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -71,6 +74,22 @@ std::optional<std::string> ToCp932(const QString& text, BadCharacter& bad) {
                             "別の文字に置き換えてから、もう一度更新してください。",
                         kCaption, platform::MsgIcon::Warning);
   return std::nullopt;
+}
+
+std::string Utf8Path(const std::filesystem::path& path) {
+  return std::string(reinterpret_cast<const char*>(path.u8string().c_str()));
+}
+
+// The save puts a new book in place by renaming, which only the folder's
+// permission stops; so a book the user may not write, or whose mode marks
+// it read-only for everyone (which root would otherwise pass), is refused
+// here before anything is written. A book that cannot be looked at is left
+// to the save, which names its own fault.
+bool BookAcceptsWrites(const std::filesystem::path& book) {
+  struct stat info {};
+  if (::stat(book.c_str(), &info) != 0) return true;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::access(book.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -224,15 +243,20 @@ void CPageEditDlg::OnUpdate() {
   // breaks can be widened byte by byte.
   const std::string pageText =
       core::BuildPageText(m_strPageId, *title, Replace(*body, "\n", "\r\n"));
+  if (!BookAcceptsWrites(m_strBookPath)) {
+    platform::ShowMessage("ブック『" + Utf8Path(m_strBookPath) +
+                              "』は書き込みが禁止されているため、ページを保存できません。\n"
+                              "入力した内容はそのまま残っています。",
+                          kCaption, platform::MsgIcon::Warning);
+    return;
+  }
   const core::ReplaceResult result = core::ReplacePage(m_strPageId, m_strBookPath, pageText);
   if (result != core::ReplaceResult::Saved) {
     // The edits exist only in this dialog: it stays open so that nothing typed
     // is lost, and the user may try again or cancel deliberately.
-    platform::ShowMessage(
-        "ページを保存できませんでした。\n" +
-            std::string(reinterpret_cast<const char*>(m_strBookPath.u8string().c_str())) +
-            "\n入力した内容はそのまま残っています。",
-        kCaption, platform::MsgIcon::Warning);
+    platform::ShowMessage("ページを保存できませんでした。\n" + Utf8Path(m_strBookPath) +
+                              "\n入力した内容はそのまま残っています。",
+                          kCaption, platform::MsgIcon::Warning);
     return;
   }
   accept();

@@ -144,4 +144,13 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::s
   return ok;
 }
 
+bool CanWriteInto(const std::filesystem::path& folder) {
+  const std::filesystem::path probe =
+      folder / (".brisca-probe-" + std::to_string(static_cast<long>(::getpid())));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::unlink(probe.c_str()) == 0;
+}
+
 }  // namespace brisca::platform

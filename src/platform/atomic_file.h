@@ -39,6 +39,11 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 // False when it could not be opened, written, cut or closed.
 bool OverwriteFile(const std::filesystem::path& file, std::string_view bytes);
 
+// True when a new file can be created in `folder` (a probe file, removed
+// again). Mode bits do not tell: root passes them, and a read-only mount or an
+// ACL refuses writes they allow.
+bool CanWriteInto(const std::filesystem::path& folder);
+
 // Files read whole are refused beyond this size unless the caller says less.
 inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{16} << 20;
 

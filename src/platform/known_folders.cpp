@@ -83,6 +83,8 @@ std::filesystem::path DriveRootFolder() {
 
 std::filesystem::path ApplicationsFolder() { return DataHome() / "applications"; }
 
+std::filesystem::path UserDataFolder() { return DataHome() / "brisca" / "data"; }
+
 std::filesystem::path DesktopFolder() {
   auto dir = AbsoluteEnv("XDG_DESKTOP_DIR");
   if (!dir.empty()) return WithoutTrailingSlash(dir);

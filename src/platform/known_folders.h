@@ -26,6 +26,11 @@ std::filesystem::path DesktopFolder();
 // Programs started at log-in: $XDG_CONFIG_HOME/autostart (default ~/.config).
 std::filesystem::path AutostartFolder();
 
+// A user's own copy of the viewer's data folder, for an installation whose
+// data folder the user may not write: $XDG_DATA_HOME/brisca/data (default
+// ~/.local/share/brisca/data).
+std::filesystem::path UserDataFolder();
+
 // Stand-ins for the Windows folder and the system folder:
 // $BRISCA_WINDOWS_DIR (default ~/.local/share/brisca/windows) and
 // $BRISCA_SYSTEM_DIR (default <Windows folder>/system).

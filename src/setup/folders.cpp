@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/known_folders.h"
 #include "platform/message_port.h"
@@ -57,16 +58,7 @@ bool SameFolder(const std::string& a, const fs::path& b) {
 
 }  // namespace
 
-bool CanWriteInto(const std::string& folder) {
-  // Mode bits do not tell: root passes them, and a read-only mount or an ACL
-  // refuses writes they allow. Only a real file answers.
-  const std::string probe =
-      WithTrailingSlash(folder) + ".setup-probe-" + std::to_string(static_cast<long>(::getpid()));
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  return ::unlink(probe.c_str()) == 0;
-}
+bool CanWriteInto(const std::string& folder) { return platform::CanWriteInto(folder); }
 
 bool CreateFolderLevel(const std::string& path) {
   if (path == "/") return true;

@@ -124,7 +124,6 @@ void CMainFrame::BuildMenus() {
   QMenu* size = nullptr;
 
   for (const Command& command : Commands()) {
-    if (command.onlyWithoutTray && m_hasTray) continue;
     QMenu* menu = nullptr;
     switch (command.menu) {
       case MenuPlace::File:
@@ -164,6 +163,7 @@ void CMainFrame::BuildMenus() {
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions.emplace_back(id, action);
+    if (command.onlyWithoutTray) m_trayStandIns.push_back(action);
   }
 
   for (QMenu* menu : {file, edit, view, bookmark, help}) {

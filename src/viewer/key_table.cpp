@@ -1,6 +1,7 @@
 #include "viewer/key_table.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 #include "viewer/menu_view.h"
 #include "viewer/tavolo_doc.h"
@@ -24,7 +25,21 @@ int ArrowKey(int key) {
   }
 }
 
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
 }  // namespace
+
+int VirtualKeyOfLevels(const KeyLevels& levels) {
+  for (const char32_t c : {levels.plain, levels.shifted}) {
+    if (IsDigit(c)) return kVk0 + static_cast<int>(c - U'0');
+  }
+  constexpr std::pair<char32_t, int> kByCharacter[] = {
+      {U'+', kVkOemPlus}, {U'-', kVkOemMinus}, {U':', kVkOem1}, {U'/', kVkOem2}};
+  for (const auto& [character, vk] : kByCharacter) {
+    if (levels.plain == character || levels.shifted == character) return vk;
+  }
+  return 0;
+}
 
 int VirtualKeyFromEvent(const QKeyEvent& event) {
   const int key = event.key();
@@ -51,11 +66,13 @@ int VirtualKeyFromEvent(const QKeyEvent& event) {
         return ArrowKey(key);
     }
   }
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return kVk0 + (key - Qt::Key_0);
   if (const int arrow = ArrowKey(key); arrow != 0) return arrow;
+  if (key == Qt::Key_Pause) return kVkPause;
+  if (const std::optional<KeyLevels> levels = KeyLevelsFromKeymap(event)) {
+    return VirtualKeyOfLevels(*levels);
+  }
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return kVk0 + (key - Qt::Key_0);
   switch (key) {
-    case Qt::Key_Pause:
-      return kVkPause;
     // On the Japanese layout ":" and "*" share one key, ";" and "+" another,
     // "-" and "=" a third, "/" and "?" a fourth.
     case Qt::Key_Colon:

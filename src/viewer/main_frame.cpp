@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <system_error>
 
 #include "core/settings.h"
@@ -29,6 +32,9 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 520;
 constexpr std::uint32_t kKeyCodeShown = 10;
 constexpr int kExitStatus = 1;
+// How often the desktop is asked whether it has a tray: a tray started after
+// the viewer (an autostart at log-in) is found within this time.
+constexpr int kTrayCheckMs = 3000;
 constexpr std::string_view kKeyTop = "top";
 constexpr std::string_view kKeyLeft = "left";
 constexpr std::string_view kKeyBottom = "bottom";
@@ -88,8 +94,7 @@ void CMainFrame::SetTrayAvailableForTesting(std::optional<bool> available) {
   g_trayAvailableForTesting = available;
 }
 
-CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
-    : QMainWindow(parent), m_doc(doc), m_hasTray(TrayAvailable()) {
+CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
   setObjectName(QStringLiteral("mainFrame"));
   resize(kDefaultWidth, kDefaultHeight);
   const QIcon programIcon = LoadIcon("icons/brisca.png", QColor(0x33, 0x66, 0x99));
@@ -117,6 +122,9 @@ CMainFrame::CMainFrame(CTavoloDoc& doc, QWidget* parent)
   m_bar->OnInitialUpdate();
   m_view->OnInitialUpdate();
   CreateTrayIcon();
+  auto* trayCheck = new QTimer(this);
+  connect(trayCheck, &QTimer::timeout, this, &CMainFrame::CheckTray);
+  trayCheck->start(kTrayCheckMs);
   m_doc.AttachFrame(this);
   RestoreWindowPlacement();
   OnUpdateCommandUI();
@@ -130,12 +138,28 @@ void CMainFrame::CreateTrayIcon() {
   m_trayMenu = new QMenu(QStringLiteral("タスクトレイ"), this);
   QAction* exit = m_trayMenu->addAction(QStringLiteral("終了(&X)"));
   connect(exit, &QAction::triggered, this, [this] { OnCommand(kIdTrayExit); });
-  if (!m_hasTray) return;
-  m_tray = new QSystemTrayIcon(m_shownIcon, this);
-  m_tray->setToolTip(QString::fromStdString(GetProductTitle()));
-  m_tray->setContextMenu(m_trayMenu);
-  connect(m_tray, &QSystemTrayIcon::activated, this, &CMainFrame::OnTrayActivated);
-  m_tray->show();
+  CheckTray();
+}
+
+void CMainFrame::CheckTray() {
+  const bool available = TrayAvailable();
+  if (available && m_tray == nullptr) {
+    // Until now closing minimised; whatever the window manager did since
+    // says whether the window is shown.
+    if (isVisible()) m_shown = !isMinimized();
+    m_tray = new QSystemTrayIcon(m_shown ? m_shownIcon : m_hiddenIcon, this);
+    m_tray->setToolTip(QString::fromStdString(GetProductTitle()));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &CMainFrame::OnTrayActivated);
+    m_tray->show();
+  } else if (!available && m_tray != nullptr) {
+    m_tray->hide();
+    m_tray->deleteLater();
+    m_tray = nullptr;
+    // A window hidden into a tray that is gone could never come back.
+    if (!m_shown) ToggleShow();
+  }
+  for (QAction* action : m_trayStandIns) action->setVisible(m_tray == nullptr);
 }
 
 std::vector<QAction*> CMainFrame::Actions(int commandId) const {
@@ -162,20 +186,20 @@ void CMainFrame::NextPane() {
 
 void CMainFrame::ToggleShow() {
   if (IsShownState()) {
+    // Hiding needs a tray at this moment, not the one there was at start.
+    CheckTray();
     m_shown = false;
-    if (m_hasTray) {
+    if (m_tray != nullptr) {
       hide();
+      m_tray->setIcon(m_hiddenIcon);
     } else {
       showMinimized();
     }
-    if (m_tray != nullptr) m_tray->setIcon(m_hiddenIcon);
     return;
   }
-  if (m_hasTray) {
-    show();
-  } else {
-    showNormal();
-  }
+  // A window minimised while there was no tray comes back as it was before.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   m_shown = true;
   if (m_tray != nullptr) m_tray->setIcon(m_shownIcon);
   raise();
@@ -187,7 +211,7 @@ void CMainFrame::ToggleShow() {
 bool CMainFrame::IsShownState() const {
   // Without a tray the window is minimised instead of hidden, and whatever
   // the window manager did to it since counts.
-  return m_hasTray ? m_shown : (isVisible() && !isMinimized());
+  return m_tray != nullptr ? m_shown : (isVisible() && !isMinimized());
 }
 
 void CMainFrame::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -223,8 +247,30 @@ void CMainFrame::RestoreWindowPlacement() {
   const int bottom = ReadWindowKey(kKeyBottom);
   const int right = ReadWindowKey(kKeyRight);
   if (top == 0 || bottom == 0) return;
-  move(left, top);
-  if (right > left && bottom > top) resize(right - left, bottom - top);
+  QRect stored(QPoint(left, top), right > left && bottom > top ? QSize(right - left, bottom - top)
+                                                               : QSize(width(), height()));
+  // A rectangle left on a monitor that has since gone comes back on screen.
+  std::vector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.push_back(screen->availableGeometry());
+  }
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    stored = PlaceOnScreens(stored, screens, primary->availableGeometry());
+  }
+  move(stored.topLeft());
+  if (right > left && bottom > top) resize(stored.size());
+}
+
+QRect PlaceOnScreens(const QRect& stored, std::span<const QRect> screens, const QRect& primary) {
+  const auto area = [](const QRect& r) { return static_cast<qint64>(r.width()) * r.height(); };
+  qint64 mostOnOne = 0;
+  for (const QRect& screen : screens) mostOnOne = std::max(mostOnOne, area(stored & screen));
+  if (2 * mostOnOne >= area(stored)) return stored;
+  const QSize size(std::min(stored.width(), primary.width()),
+                   std::min(stored.height(), primary.height()));
+  QRect placed(QPoint(0, 0), size);
+  placed.moveCenter(primary.center());
+  return placed;
 }
 
 void CMainFrame::OnHelpManual() {

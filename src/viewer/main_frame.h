@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QRect>
 #include <QSystemTrayIcon>
 #include <optional>
 #include <span>
@@ -24,6 +25,11 @@ class CTavoloDoc;
 class CMenuView;
 class CTavoloView;
 class CFrameSplitterWnd;
+
+// Where a stored window rectangle goes: unchanged while at least half of it
+// lies on one of `screens` (their available areas); otherwise onto the
+// middle of `primary`, keeping its width and height where they fit.
+QRect PlaceOnScreens(const QRect& stored, std::span<const QRect> screens, const QRect& primary);
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -60,6 +66,12 @@ class CMainFrame : public QMainWindow {
   // clicked or reached with F6 / Shift+F6.
   QWidget* ActiveView() const;
 
+  // Looks whether the desktop has a tray now: a tray that appeared gets the
+  // icon (and closing hides into it), one that went away takes the icon
+  // along and gives back a window hidden into it. Runs at every close and
+  // hide and every few seconds.
+  void CheckTray();
+
   // Tests choose whether the desktop has a tray; nullopt asks the desktop.
   static void SetTrayAvailableForTesting(std::optional<bool> available);
 
@@ -89,8 +101,9 @@ class CMainFrame : public QMainWindow {
   QMenu* m_trayMenu = nullptr;
   QIcon m_shownIcon;
   QIcon m_hiddenIcon;
-  bool m_hasTray;
   bool m_shown = true;
+  // The File menu's exit, shown while there is no tray menu to exit from.
+  std::vector<QAction*> m_trayStandIns;
   Pane m_activePane = Pane::Bar;
   std::vector<std::pair<int, QAction*>> m_actions;
 };

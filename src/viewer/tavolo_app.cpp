@@ -14,6 +14,13 @@ constexpr int kAnotherInstanceStatus = 1;
 
 }  // namespace
 
+void WarnWhenDataIsNotKept(const core::DataFolderChoice& data) {
+  if (data.writable) return;
+  platform::ShowMessage("データフォルダ『" + data.userFolder.string() +
+                            "』に書き込めないため、読書の履歴と設定は保存されません。",
+                        GetProductTitle(), platform::MsgIcon::Warning);
+}
+
 CTavoloApp::CTavoloApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("ブリスカ"));
   // The window hides into the tray and message boxes may be the only window
@@ -41,6 +48,7 @@ bool CTavoloApp::InitInstance() {
   m_frame->show();
   m_frame->raise();
   m_frame->activateWindow();
+  WarnWhenDataIsNotKept(core::DataFolder());
   return true;
 }
 

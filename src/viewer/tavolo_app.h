@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "core/data_folder.h"
 #include "qtport/qt_ui_port.h"
 #include "viewer/instance_lock.h"
 
@@ -15,6 +16,11 @@ namespace brisca {
 
 class CTavoloDoc;
 class CMainFrame;
+
+// Where no data folder can be written, says so, naming the user's own data
+// folder: pages still show, but the reading history and the settings are not
+// kept. Nothing while the data folder can be written.
+void WarnWhenDataIsNotKept(const core::DataFolderChoice& data);
 
 class CTavoloApp : public QApplication {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include "core/book.h"
 #include "core/book_list.h"
 #include "core/bookmarks.h"
+#include "core/data_folder.h"
 #include "core/render.h"
 #include "core/settings.h"
 #include "editor/page_edit_dlg.h"
@@ -80,11 +81,17 @@ void CTavoloDoc::ShowContents() {
 }
 
 void CTavoloDoc::ShowBookList() {
+  // The contents page the field's change would render is replaced by the
+  // book list at once: only its visit is recorded.
+  m_bListPending = true;
   GoToPage(std::string());
+  m_bListPending = false;
   if (m_pView != nullptr) m_pView->ShowBookListPage();
   m_bBookList = true;
   UpdateTitle();
   UpdateControls();
+  // Last, so that the bar's update does not take the focus back.
+  if (m_pView != nullptr) m_pView->PassFocusOn();
 }
 
 void CTavoloDoc::ShowBookListFromView() {
@@ -116,12 +123,14 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   // The page on screen and the visit go into the settings file together: one
   // rewrite of it per page shown instead of two.
   platform::ProfileBatch settings(core::SettingsPath());
-  m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings, &m_pageIndex);
-  core::WritePageFile(m_strPageHtml);
   m_generated = Generated::None;
   m_lastResults.reset();
-  m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
-  if (m_pView != nullptr) m_pView->ShowPageFile();
+  if (!m_bListPending) {
+    m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings, &m_pageIndex);
+    core::WritePageFile(m_strPageHtml);
+    m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
+    if (m_pView != nullptr) m_pView->ShowPageBody(m_strPageHtml);
+  }
   // While the book list is on screen the visit is the book list's entry.
   if (m_bBookList) {
     core::RecordVisit(std::string(), std::string(), m_nHistoryMode, settings);
@@ -248,7 +257,9 @@ void CTavoloDoc::OnSaveBookAs() {
   request.caption = kSaveCaption;
   request.filterName = "ブックファイル(*.txt)";
   request.filterPattern = "*.txt";
-  request.initialDir = core::GetModuleDir();
+  // Beside the program, as always, unless the user may not write there.
+  request.initialDir =
+      core::DataFolder().perUser ? core::DataFolder().folder : core::GetModuleDir();
   request.initialName = "*.txt";
   request.defaultExtension = "txt";
   request.confirmOverwrite = true;

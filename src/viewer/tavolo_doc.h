@@ -143,6 +143,8 @@ class CTavoloDoc {
   bool m_bPageBookmarked = false;
   std::optional<core::SearchResults> m_lastResults;     // on screen while m_generated says so
   std::size_t m_resultLines = core::kResultLinesShown;  // pages the results page lists
+  // Set while ShowBookList empties the page-number field.
+  bool m_bListPending = false;
 };
 
 }  // namespace brisca

@@ -92,6 +92,26 @@ QString KeepFullWidthSpaces(const QString& html) {
 
 }  // namespace
 
+std::string ShownPartOfBody(std::string_view body) {
+  if (body.size() <= kMaxShownBodyBytes) return std::string(body);
+  // LF and "<" are never the second byte of a CP932 character, so cutting
+  // before either keeps every character whole; a line end also keeps every
+  // tag whole, as the renderer writes no tag across lines.
+  const std::string_view head = body.substr(0, kMaxShownBodyBytes);
+  std::size_t cut = head.rfind('\n');
+  if (cut == std::string_view::npos || cut < kMaxShownBodyBytes / 2) cut = head.rfind('<');
+  if (cut == std::string_view::npos) cut = 0;
+  static const std::string notice =
+      platform::Utf8ToCp932(
+          "\n<br><hr>\n<font color=\"#cc0000\">"
+          "このページは長すぎるため、全体を表示できません。先頭の部分だけを表示しています。"
+          "</font>\n")
+          .text;
+  std::string shown(body.substr(0, cut));
+  shown.append(notice);
+  return shown;
+}
+
 CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent), m_doc(doc) {
   setObjectName(QStringLiteral("pageView"));
   // Links are commands: this view dispatches every one itself.
@@ -102,8 +122,7 @@ CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent
 void CTavoloView::OnInitialUpdate() {
   m_doc.AttachView(this);
   m_doc.UseDefaultBook();
-  core::WriteBookListPage();
-  Navigate2(PageFileAddress());
+  ShowBookListPage();
 }
 
 std::string CTavoloView::PageFileAddress() {
@@ -266,19 +285,34 @@ void CTavoloView::Load(const std::string& address) {
   // Pages are CP932 without a character-set declaration. A page that cannot
   // be read shows as an empty page, as a browser shows a missing file.
   std::string bytes;
-  platform::ReadWholeFile(file, bytes);
+  if (m_heldPage && file == core::PageFilePath()) {
+    bytes = *m_heldPage;
+  } else {
+    platform::ReadWholeFile(file, bytes);
+  }
   setHtml(KeepFullWidthSpaces(QString::fromStdString(platform::Cp932ToUtf8(bytes).text)));
   if (!fragment.empty()) scrollToAnchor(QString::fromStdString(fragment));
 }
 
-void CTavoloView::ShowPageFile() { Navigate2(PageFileAddress()); }
+void CTavoloView::ShowPageFile() {
+  m_heldPage.reset();
+  Navigate2(PageFileAddress());
+}
+
+void CTavoloView::ShowPageBody(std::string_view body) {
+  ShowHeldPage(core::PageFileBytes(ShownPartOfBody(body)));
+}
+
+void CTavoloView::ShowHeldPage(std::string page) {
+  m_heldPage = std::move(page);
+  Navigate2(PageFileAddress());
+}
 
 void CTavoloView::RefreshPage() {
   const std::string page = core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
                                                core::kKeyPage, "", kPageKeyBuffer);
   if (page == core::kBookListPage) {
-    core::WriteBookListPage();
-    Navigate2(PageFileAddress());
+    ShowBookListPage();
     return;
   }
   // The search results and the bookmark list are written anew by the document.
@@ -291,10 +325,12 @@ void CTavoloView::RefreshPage() {
 }
 
 void CTavoloView::ShowBookListPage() {
-  core::WriteBookListPage();
-  Navigate2(PageFileAddress());
-  Q_EMIT bookListShown();
+  std::string page = core::BookListPage();
+  platform::WriteWholeFile(core::PageFilePath(), page);
+  ShowHeldPage(std::move(page));
 }
+
+void CTavoloView::PassFocusOn() { Q_EMIT bookListShown(); }
 
 void CTavoloView::Print() {
   QPrinter printer;

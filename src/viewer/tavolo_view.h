@@ -9,11 +9,24 @@
 
 #include <QTextBrowser>
 #include <QUrl>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace brisca {
 
 class CTavoloDoc;
+
+// The most of a page body the view lays out. The page file holds every byte;
+// beyond this the toolkit's layout would hold up the window for minutes.
+inline constexpr std::size_t kMaxShownBodyBytes = 512 * 1024;
+
+// The part of a page body (CP932) the view shows: all of it when it fits,
+// otherwise its start up to a line end (or a tag start) within
+// kMaxShownBodyBytes, followed by a notice that the page is too long to show
+// whole.
+std::string ShownPartOfBody(std::string_view body);
 
 class CTavoloView : public QTextBrowser {
   Q_OBJECT
@@ -32,13 +45,20 @@ class CTavoloView : public QTextBrowser {
   // was a command).
   bool OnBeforeNavigate2(const std::string& address);
 
+  // Shows the page file as it lies on disk.
   void ShowPageFile();
+  // Shows a rendered page body, as the page file holds it after
+  // core::WritePageFile(body), from memory: a page file that could not be
+  // written does not blank the page, and a huge body shows only its start.
+  void ShowPageBody(std::string_view body);
   // Shows again what is on screen: the book list written anew, or the current
   // page rendered anew (and recorded as a visit).
   void RefreshPage();
-  // Writes and shows the book list, then hands the focus to the other pane
-  // (bookListShown).
+  // Writes and shows the book list.
   void ShowBookListPage();
+  // Hands the focus to the other pane (bookListShown); the document calls it
+  // once the book list is on screen and the bar has been updated.
+  void PassFocusOn();
 
   void Print();
   void PrintPreview();
@@ -69,11 +89,16 @@ class CTavoloView : public QTextBrowser {
   // A link on the book list: opens the listed book it names in the data
   // folder, or refuses with a message.
   void OpenListedBookLink(const std::string& bookPart, const std::string& page);
+  // Keeps `page` (whole-page CP932 bytes) as what the page file's address
+  // shows, and shows it.
+  void ShowHeldPage(std::string page);
 
   CTavoloDoc& m_doc;
   QString m_pressedAnchor;
   std::string m_currentAddress;
   QUrl m_baseUrl;
+  // What the page file's address shows; nullopt reads the file.
+  std::optional<std::string> m_heldPage;
 };
 
 }  // namespace brisca

@@ -54,8 +54,9 @@ class ViewerProcess {
  public:
   // Starts `program` with its standard output and error going to the files
   // `outFile` and `errFile`, on the offscreen platform, in `workDir`.
+  // With `asUser`, the program runs as that user (the caller being root).
   ViewerProcess(const fs::path& program, const fs::path& workDir, const fs::path& outFile,
-                const fs::path& errFile) {
+                const fs::path& errFile, std::optional<uid_t> asUser = std::nullopt) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string_view entry(*e);
@@ -81,6 +82,7 @@ class ViewerProcess {
           chdir(workDir.c_str()) != 0) {
         _exit(127);
       }
+      if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0)) _exit(127);
       execve(path.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -134,11 +136,12 @@ class ViewerProcessTest : public ::testing::Test {
   }
   static fs::path Fixture(std::string_view name) { return FixtureFile("e2e", name); }
 
-  std::unique_ptr<ViewerProcess> Start(std::string_view logName) {
+  std::unique_ptr<ViewerProcess> Start(std::string_view logName,
+                                       std::optional<uid_t> asUser = std::nullopt) {
     const fs::path logs = m_temp.path();
     return std::make_unique<ViewerProcess>(m_temp.programDir() / "brisca", logs,
                                            logs / (std::string(logName) + ".out"),
-                                           logs / (std::string(logName) + ".err"));
+                                           logs / (std::string(logName) + ".err"), asUser);
   }
 
   fs::path Settings() const { return m_temp.dataDir() / "brisca.ini"; }
@@ -182,6 +185,44 @@ TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
   EXPECT_EQ(platform::ReadProfileString(Settings(), "system", "size", ""), "2");
   // The book itself is only read.
   EXPECT_EQ(ReadFile(m_temp.dataDir() / "Guide.txt"), ReadFile(Fixture("stale_data/Guide.txt")));
+}
+
+// Installed where the user may not write (by root, as a package): the viewer
+// keeps its data in the user's own folder, filled from the shipped one.
+TEST_F(ViewerProcessTest, AnotherUserKeepsTheDataInTheirOwnFolder) {
+  constexpr uid_t kNobody = 65534;
+  CopyData("stale_data");
+  const fs::path home = m_temp.path() / "home";
+  std::optional<uid_t> asUser;
+  for (const auto& entry : fs::recursive_directory_iterator(m_temp.path())) {
+    if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms(0755), fs::perm_options::add);
+  }
+  fs::permissions(m_temp.path(), fs::perms(0755));
+  if (geteuid() == 0) {
+    asUser = kNobody;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+      ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((m_temp.path() / "run").c_str(), kNobody, kNobody), 0);
+    fs::permissions(m_temp.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+  } else {
+    fs::permissions(m_temp.dataDir(), fs::perms(0555));
+  }
+  const fs::path own = home / ".local/share/brisca/data";
+  const std::string shippedSettings = ReadFile(Settings());
+
+  auto viewer = Start("viewer", asUser);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadFile(own / "temp.htm").ends_with("</html>") || !viewer->Running(); }));
+  ASSERT_TRUE(viewer->Running()) << ReadFile(m_temp.path() / "viewer.err");
+  EXPECT_EQ(ReadFile(own / "temp.htm"), ReadFile(Fixture("book_list.htm")));
+  EXPECT_EQ(platform::ReadProfileString(own / "brisca.ini", "history", "page", ""), "top");
+  EXPECT_EQ(ReadFile(own / "Guide.txt"), ReadFile(Fixture("stale_data/Guide.txt")));
+  // The shipped folder is as it was.
+  EXPECT_EQ(ReadFile(Settings()), shippedSettings);
+  EXPECT_FALSE(fs::exists(PageFile()));
+  fs::permissions(m_temp.dataDir(), fs::perms(0755));
 }
 
 // A first start with no settings file, and a start on a settings file full of

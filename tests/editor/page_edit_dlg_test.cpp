@@ -172,6 +172,26 @@ TEST_F(PageEditDlgTest, FailedSaveKeepsTheDialogOpenWithTheText) {
   EXPECT_EQ(BookBytes(), "\r\n[#1]A\r\nnew\r\n");
 }
 
+TEST_F(PageEditDlgTest, AReadOnlyBookIsRefusedByNameAndLeftAsItWas) {
+  const std::string book = "[#1]A\r\na\r\n";
+  WriteBook(book);
+  SetPageOnScreen("1");
+  namespace fs = std::filesystem;
+  fs::permissions(Book(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto dlg = Open();
+  Body(*dlg)->setPlainText(QStringLiteral("new"));
+  Click(*dlg, "updateButton");
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(Body(*dlg)->toPlainText(), QStringLiteral("new"));
+  EXPECT_EQ(BookBytes(), book);
+  EXPECT_EQ(fs::status(Book()).permissions() & fs::perms::all, fs::perms(0444));
+  ASSERT_EQ(m_ui.messages.size(), 1u);
+  EXPECT_EQ(m_ui.messages[0].text, "ブック『" + Book().string() +
+                                       "』は書き込みが禁止されているため、ページを保存できません。"
+                                       "\n入力した内容はそのまま残っています。");
+  fs::permissions(Book(), fs::perms(0644));
+}
+
 TEST_F(PageEditDlgTest, MissingBookIsReportedAndNothingTypedIsLost) {
   SetPageOnScreen("1");
   const auto dlg = Open();

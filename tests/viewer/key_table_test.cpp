@@ -7,6 +7,8 @@
 namespace brisca {
 namespace {
 
+// Events made here carry no native scan code, so the main keyboard's keys are
+// judged by their characters as on the Japanese layout.
 TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
   struct KeyCase {
     Qt::Key key;
@@ -50,6 +52,42 @@ TEST(VirtualKeyFromEvent, KeepsKeypadKeysApartFromTheMainKeyboard) {
     const QKeyEvent event(QEvent::KeyPress, c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
     EXPECT_EQ(VirtualKeyFromEvent(event), c.vk) << c.key << (c.keypad ? " keypad" : "");
   }
+}
+
+// The keys of the main keyboard as a US and a Japanese (106/109) layout
+// label them, with the virtual key Windows gives each on that layout.
+struct LayoutKey {
+  const char* where;  // the key's place, named after the US key there
+  KeyLevels us;
+  int usVk;
+  KeyLevels japanese;
+  int japaneseVk;
+};
+constexpr LayoutKey kLayoutKeys[] = {
+    {"8", {U'8', U'*'}, 56, {U'8', U'('}, 56},
+    {"0", {U'0', U')'}, 48, {U'0', 0}, 48},
+    {"2", {U'2', U'@'}, 50, {U'2', U'"'}, 50},
+    {"right of 0", {U'-', U'_'}, 189, {U'-', U'='}, 189},
+    {"right of minus", {U'=', U'+'}, 187, {U'^', U'~'}, 0},
+    {"right of P", {U'[', U'{'}, 0, {U'@', U'`'}, 0},
+    {"right of L", {U';', U':'}, 186, {U';', U'+'}, 187},
+    {"right of ;", {U'\'', U'"'}, 0, {U':', U'*'}, 186},
+    {"right of .", {U'/', U'?'}, 191, {U'/', U'?'}, 191},
+    {"A", {U'a', U'A'}, 0, {U'a', U'A'}, 0},
+};
+
+TEST(VirtualKeyOfLevels, GivesEachKeyItsWindowsNumberOnBothLayouts) {
+  for (const LayoutKey& k : kLayoutKeys) {
+    EXPECT_EQ(VirtualKeyOfLevels(k.us), k.usVk) << "US " << k.where;
+    EXPECT_EQ(VirtualKeyOfLevels(k.japanese), k.japaneseVk) << "Japanese " << k.where;
+  }
+}
+
+TEST(VirtualKeyOfLevels, OnAUsKeyboardEqualsIsTextSizeSemicolonPreviousAndShift8ADigit) {
+  EXPECT_EQ(ActionForVirtualKey(VirtualKeyOfLevels({U'=', U'+'})), KeyAction::TextSize);
+  EXPECT_EQ(ActionForVirtualKey(VirtualKeyOfLevels({U';', U':'})), KeyAction::PrevPage);
+  EXPECT_EQ(ActionForVirtualKey(VirtualKeyOfLevels({U'8', U'*'})), KeyAction::Digit);
+  EXPECT_EQ(ActionForVirtualKey(VirtualKeyOfLevels({U'-', U'_'})), KeyAction::NextPage);
 }
 
 TEST(ActionForVirtualKey, FollowsTheKeypadLayout) {
