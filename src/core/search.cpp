@@ -171,6 +171,7 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
         runStart = i + c.size();
       } else if (i + c.size() - runStart > word.plainRun.size()) {
         word.plainRun = word.folded.substr(runStart, i + c.size() - runStart);
+        word.plainRunAt = runStart;
       }
       if (!forms) continue;
       const int cost = AnchorCost(*forms);
@@ -208,6 +209,40 @@ bool SearchMatcher::MayHold(const Word& w, std::string_view visible) {
   return false;
 }
 
+bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::string& folded) {
+  // Every place the word stands in folded text holds its plain run, whose
+  // characters have no other raw form: the run stands as it is in the
+  // visible text there. A folded byte stands for at most two visible bytes,
+  // so the word lies within twice its folded length around the run.
+  const std::size_t before = 2 * w.plainRunAt + 2;
+  const std::size_t after = 2 * (w.folded.size() - w.plainRunAt - w.plainRun.size());
+  const auto* lineBegin = reinterpret_cast<const unsigned char*>(visible.data());
+  const auto* lineEnd = lineBegin + visible.size();
+  for (std::size_t at = FindAtBoundary(visible, w.plainRun); at != std::string_view::npos;
+       at = FindAtBoundary(visible, w.plainRun, at + w.plainRun.size())) {
+    std::size_t from = 0;
+    if (at > before) {
+      from = at - before;
+      if (!StartsChar(visible, 0, from)) --from;
+      // A window may start on a voiced mark that folds with the kana before
+      // it in the whole line: past the first character, folding from here
+      // and from the line's start agree.
+      from += FoldCharAt(lineBegin + from, lineEnd).consumed;
+    }
+    const std::size_t to = std::min(visible.size(), at + w.plainRun.size() + after);
+    folded.clear();
+    // Folding steps to the line's end, never the window's, so a kana and
+    // its mark fold together as they do in the whole line.
+    for (const unsigned char* p = lineBegin + from; p < lineBegin + to;) {
+      const FoldedChar f = FoldCharAt(p, lineEnd);
+      folded.append(reinterpret_cast<const char*>(f.bytes), f.size);
+      p += f.consumed;
+    }
+    if (FindAtBoundary(folded, w.folded) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits& hits,
                                std::string& folded) const {
   hits.any = false;
@@ -219,7 +254,10 @@ void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits&
     // found. Only other forms need the line folded, and only a line that
     // can hold the word is.
     bool here = FindAtBoundary(visible, w.folded) != std::string_view::npos;
-    if (!here && !w.plain && MayHold(w, visible)) {
+    if (!here && !w.plain && !w.plainRun.empty()) {
+      here = FindNearRuns(w, visible, folded);
+      foldedReady = false;  // the scratch holds a window now
+    } else if (!here && !w.plain && MayHold(w, visible)) {
       if (!foldedReady) {
         folded.clear();
         AppendFolded(visible, folded);

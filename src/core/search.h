@@ -79,11 +79,15 @@ class SearchMatcher {
     // The longest run of such characters: visible text holding the word
     // holds the run as it stands.
     std::string plainRun;
+    std::size_t plainRunAt = 0;  // where the run stands in `folded`
   };
   struct LineHits;
   // False when the word cannot stand in the visible text: its plain run, or
   // else its anchor, is not in it.
   static bool MayHold(const Word& w, std::string_view visible);
+  // Whether the word stands in the visible text in folded form, folding only
+  // the text around each place where its plain run stands. `folded` is scratch.
+  static bool FindNearRuns(const Word& w, std::string_view visible, std::string& folded);
   // Looks for the words in one line of visible text; words found already
   // only when `needAny` (the line's own hits matter). `folded` is scratch.
   void FindInLine(std::string_view visible, bool needAny, LineHits& hits,
