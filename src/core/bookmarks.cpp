@@ -136,7 +136,7 @@ std::string BookmarkListPageHtml(const std::vector<BookmarkLine>& lines, std::in
   return GeneratedPage(size, Cp932("しおり一覧"), body);
 }
 
-bool WriteBookmarkListPage() {
+std::string BookmarkListPage() {
   std::int64_t size = 0;
   std::vector<Bookmark> marks;
   std::vector<std::string> listed;
@@ -167,7 +167,9 @@ bool WriteBookmarkListPage() {
     if (line.available) line.title = titles[it->bookName][it->pageId];
     lines.push_back(std::move(line));
   }
-  return platform::WriteWholeFile(PageFilePath(), BookmarkListPageHtml(lines, size));
+  return BookmarkListPageHtml(lines, size);
 }
+
+bool WriteBookmarkListPage() { return platform::OverwriteFile(PageFilePath(), BookmarkListPage()); }
 
 }  // namespace brisca::core

@@ -74,9 +74,12 @@ struct BookmarkLine {
 std::string BookmarkListPageHtml(const std::vector<BookmarkLine>& lines, std::int64_t size);
 
 // Reads the bookmarks, the registered books and the pages' titles (one pass
-// per book), writes the bookmark list into the page file and records
-// kBookmarkListPage as the page on screen. False when the page file could not
-// be written.
+// per book) and gives the bookmark list page; records kBookmarkListPage as the
+// page on screen.
+std::string BookmarkListPage();
+
+// BookmarkListPage written into the page file. False when the page file could
+// not be written.
 bool WriteBookmarkListPage();
 
 }  // namespace brisca::core

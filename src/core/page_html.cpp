@@ -19,10 +19,10 @@ std::vector<std::string> ReadBookNames(const platform::ProfileBatch& settings) {
   return names;
 }
 
-std::string EscapeHtml(std::string_view cp932) {
+std::string EscapeHtml(std::string_view text) {
   std::string out;
-  out.reserve(cp932.size());
-  for (const char c : cp932) {
+  out.reserve(text.size());
+  for (const char c : text) {
     switch (c) {
       case '&':
         out.append("&amp;");

@@ -27,9 +27,10 @@ std::int64_t ReadTextSize(const platform::ProfileBatch& settings);
 // lists no more than the list can hold; a missing name reads empty.
 std::vector<std::string> ReadBookNames(const platform::ProfileBatch& settings);
 
-// CP932 text made safe inside HTML text and attribute values: & < > " as
-// entities. None of these bytes is ever the second byte of a character.
-std::string EscapeHtml(std::string_view cp932);
+// CP932 or UTF-8 text made safe inside HTML text and attribute values: & < > "
+// as entities. None of these bytes is ever the second byte of a CP932 character
+// nor part of a UTF-8 sequence.
+std::string EscapeHtml(std::string_view text);
 
 // A whole generated page: document and body start, `heading` in the title
 // font, "</font><p>", `lines` (each already ending in CR LF) in the body

@@ -217,7 +217,7 @@ std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t siz
   return GeneratedPage(size, heading, lines);
 }
 
-bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines) {
+std::string SearchResultsPage(const SearchResults& results, std::size_t shownLines) {
   std::int64_t size = 0;
   {
     platform::ProfileBatch settings(SettingsPath());
@@ -225,7 +225,11 @@ bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines
     settings.WriteString(kSectionHistory, kKeyPage, kSearchResultsPage);
     settings.Commit();
   }
-  return platform::WriteWholeFile(PageFilePath(), SearchResultsPageHtml(results, size, shownLines));
+  return SearchResultsPageHtml(results, size, shownLines);
+}
+
+bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines) {
+  return platform::OverwriteFile(PageFilePath(), SearchResultsPage(results, shownLines));
 }
 
 }  // namespace brisca::core

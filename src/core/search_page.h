@@ -80,9 +80,13 @@ SearchResults RunSearch(const SearchQuery& query, const std::filesystem::path& b
 std::string SearchResultsPageHtml(const SearchResults& results, std::int64_t size,
                                   std::size_t shownLines = kAllResultLines);
 
-// Writes the results into the page file at the settings' text size and
-// records kSearchResultsPage as the page on screen. False when the page file
-// could not be written.
+// The results page at the settings' text size; records kSearchResultsPage as
+// the page on screen.
+std::string SearchResultsPage(const SearchResults& results,
+                              std::size_t shownLines = kAllResultLines);
+
+// SearchResultsPage written into the page file. False when the page file could
+// not be written.
 bool WriteSearchResultsPage(const SearchResults& results, std::size_t shownLines = kAllResultLines);
 
 }  // namespace brisca::core

@@ -39,30 +39,6 @@ std::string StripTags(std::string_view html) {
   return text;
 }
 
-std::string EscapeHtml(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out.append("&amp;");
-        break;
-      case '<':
-        out.append("&lt;");
-        break;
-      case '>':
-        out.append("&gt;");
-        break;
-      case '"':
-        out.append("&quot;");
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string JsString(std::string_view utf8) {
   constexpr char kHex[] = "0123456789abcdef";
   std::string out;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_html.h"
+
 namespace brisca::publish {
 
 // One past the ">" that ends the tag whose "<" stands at `open`, quoted
@@ -16,8 +18,9 @@ std::size_t HtmlTagEnd(std::string_view html, std::size_t open);
 // and ">" never stand inside a double-byte character).
 std::string StripTags(std::string_view html);
 
-// Text for an HTML text node or a quoted attribute: &, <, > and " escaped.
-std::string EscapeHtml(std::string_view utf8);
+// Text for an HTML text node or a quoted attribute: the generated pages' own
+// escaping, which serves UTF-8 as it serves CP932.
+using core::EscapeHtml;
 
 // A JavaScript string literal (double-quoted) holding the UTF-8 text.
 std::string JsString(std::string_view utf8);

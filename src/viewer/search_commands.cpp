@@ -64,63 +64,53 @@ void CTavoloDoc::ShowSearchResults(const core::SearchQuery& query) {
     results = core::RunSearch(query, m_strBookPath);
   }
   m_resultLines = core::kResultLinesShown;
-  if (!core::WriteSearchResultsPage(results, m_resultLines)) {
-    platform::ShowMessage(
-        "検索結果を『" + core::PageFilePath().string() + "』に書き込めませんでした。",
-        kSearchCaption, platform::MsgIcon::Warning);
-    return;
-  }
+  std::string page = core::SearchResultsPage(results, m_resultLines);
   m_lastResults = std::move(results);
   {
     platform::ProfileBatch settings(core::SettingsPath());
     core::RecordVisitEntry(core::SearchHistoryEntry(query), m_nHistoryMode, settings);
     settings.Commit();
   }
-  ShowGenerated(Generated::SearchResults);
+  ShowGenerated(Generated::SearchResults, std::move(page));
 }
 
 void CTavoloDoc::ShowBookmarkList() {
-  if (!core::WriteBookmarkListPage()) {
-    platform::ShowMessage(
-        "しおり一覧を『" + core::PageFilePath().string() + "』に書き込めませんでした。",
-        kBookmarkCaption, platform::MsgIcon::Warning);
-    return;
-  }
+  std::string page = core::BookmarkListPage();
   m_lastResults.reset();
   {
     platform::ProfileBatch settings(core::SettingsPath());
     core::RecordVisitEntry(core::kBookmarkListEntry, m_nHistoryMode, settings);
     settings.Commit();
   }
-  ShowGenerated(Generated::BookmarkList);
+  ShowGenerated(Generated::BookmarkList, std::move(page));
 }
 
-void CTavoloDoc::ShowGenerated(Generated page) {
-  m_generated = page;
+void CTavoloDoc::ShowGenerated(Generated kind, std::string page) {
+  m_generated = kind;
   m_bBookList = false;
   // The field empties without showing a page: a digit typed next starts a
   // page number afresh.
   if (m_pNavBar != nullptr) m_pNavBar->ClearPageNumber();
-  if (m_pView != nullptr) m_pView->ShowPageFile();
+  if (m_pView != nullptr) m_pView->ShowGeneratedPage(std::move(page));
   UpdateTitle();
   UpdateControls();
 }
 
 bool CTavoloDoc::RefreshGeneratedPage() {
+  std::string page;
   switch (m_generated) {
     case Generated::SearchResults:
       // The results stay as found; only the text size of their page changes.
-      if (!m_lastResults || !core::WriteSearchResultsPage(*m_lastResults, m_resultLines)) {
-        return false;
-      }
+      if (!m_lastResults) return false;
+      page = core::SearchResultsPage(*m_lastResults, m_resultLines);
       break;
     case Generated::BookmarkList:
-      if (!core::WriteBookmarkListPage()) return false;
+      page = core::BookmarkListPage();
       break;
     case Generated::None:
       return false;
   }
-  if (m_pView != nullptr) m_pView->ShowPageFile();
+  if (m_pView != nullptr) m_pView->ShowGeneratedPage(std::move(page));
   return true;
 }
 

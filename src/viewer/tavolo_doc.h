@@ -126,8 +126,8 @@ class CTavoloDoc {
   void UpdateControls();
   // The name a bookmark or a one-book search gives the current book.
   std::string CurrentBookName() const;
-  // Shows the page file just written as a generated page.
-  void ShowGenerated(Generated page);
+  // Shows a generated page (its bytes, also written into the page file).
+  void ShowGenerated(Generated kind, std::string page);
 
   CTavoloView* m_pView = nullptr;
   CMenuView* m_pNavBar = nullptr;

@@ -294,11 +294,6 @@ void CTavoloView::Load(const std::string& address) {
   if (!fragment.empty()) scrollToAnchor(QString::fromStdString(fragment));
 }
 
-void CTavoloView::ShowPageFile() {
-  m_heldPage.reset();
-  Navigate2(PageFileAddress());
-}
-
 void CTavoloView::ShowPageBody(std::string_view body) {
   ShowHeldPage(core::PageFileBytes(ShownPartOfBody(body)));
 }
@@ -324,9 +319,10 @@ void CTavoloView::RefreshPage() {
   Navigate2(std::string(kPageScheme) + platform::Cp932ToUtf8(page).text);
 }
 
-void CTavoloView::ShowBookListPage() {
-  std::string page = core::BookListPage();
-  platform::WriteWholeFile(core::PageFilePath(), page);
+void CTavoloView::ShowBookListPage() { ShowGeneratedPage(core::BookListPage()); }
+
+void CTavoloView::ShowGeneratedPage(std::string page) {
+  platform::OverwriteFile(core::PageFilePath(), page);
   ShowHeldPage(std::move(page));
 }
 

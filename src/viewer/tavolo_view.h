@@ -45,8 +45,6 @@ class CTavoloView : public QTextBrowser {
   // was a command).
   bool OnBeforeNavigate2(const std::string& address);
 
-  // Shows the page file as it lies on disk.
-  void ShowPageFile();
   // Shows a rendered page body, as the page file holds it after
   // core::WritePageFile(body), from memory: a page file that could not be
   // written does not blank the page, and a huge body shows only its start.
@@ -56,6 +54,10 @@ class CTavoloView : public QTextBrowser {
   void RefreshPage();
   // Writes and shows the book list.
   void ShowBookListPage();
+  // Writes a generated page (whole-page CP932 bytes: the book list, search
+  // results, bookmarks) into the page file and shows it from memory, so a page
+  // file that cannot be written does not blank it.
+  void ShowGeneratedPage(std::string page);
   // Hands the focus to the other pane (bookListShown); the document calls it
   // once the book list is on screen and the bar has been updated.
   void PassFocusOn();

@@ -203,6 +203,20 @@ TEST_F(SearchAndBookmarks, MarksSurviveARestartAndJunkInTheirSection) {
   EXPECT_EQ(Bar().bookmarkIndicator()->text().toStdString(), "★しおり");
 }
 
+TEST_F(SearchAndBookmarks, ResultsAndMarksShowWhenThePageFileCannotBeWritten) {
+  std::filesystem::remove(m_temp.dataDir() / "temp.htm");
+  std::filesystem::create_directory(m_temp.dataDir() / "temp.htm");
+  SearchWithKeys(QStringLiteral("HOTEL"));
+  EXPECT_TRUE(View().toPlainText().contains(QStringLiteral("Hotels")));
+  m_doc.OpenBook(m_temp.dataDir() / "Guide.txt", "5");
+  Keypad(Qt::Key_Period);
+  Keypad(Qt::Key_Enter);
+  const QString list = View().toPlainText();
+  EXPECT_TRUE(list.contains(QStringLiteral("Food"))) << list.toStdString();
+  // Neither page is blocked by a message the reader cannot act on.
+  EXPECT_TRUE(m_ui.messages.empty());
+}
+
 TEST_F(SearchAndBookmarks, AFailedWriteOfTheMarksNamesTheSettingsFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   ClickLink(QStringLiteral("Guide.txt::"));
