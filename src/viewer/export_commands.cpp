@@ -1,6 +1,8 @@
 // The document's publishing commands: the current book as a website or a PDF.
 
+#include "core/data_folder.h"
 #include "core/settings.h"
+#include "platform/known_folders.h"
 #include "platform/message_port.h"
 #include "publish/pdf_export.h"
 #include "publish/site_export.h"
@@ -30,12 +32,18 @@ std::string MissingLinksText(const std::vector<publish::MissingLinkNote>& missin
   return text;
 }
 
+// Where the export dialogs open: beside the program as before, or the
+// user's home when the program's folder is not the user's to write.
+std::filesystem::path ExportStartFolder() {
+  return core::DataFolder().perUser ? platform::HomeFolder() : core::GetModuleDir();
+}
+
 }  // namespace
 
 void CTavoloDoc::OnExportSite() {
   platform::FolderDialogRequest request;
   request.caption = kSiteCaption;
-  request.initialDir = core::GetModuleDir();
+  request.initialDir = ExportStartFolder();
   const std::optional<std::filesystem::path> folder = platform::Ui().ChooseFolder(request);
   if (!folder) return;
   publish::SiteOptions options;
@@ -89,7 +97,7 @@ void CTavoloDoc::OnExportPdf() {
   request.caption = kPdfCaption;
   request.filterName = "PDFファイル(*.pdf)";
   request.filterPattern = "*.pdf";
-  request.initialDir = core::GetModuleDir();
+  request.initialDir = ExportStartFolder();
   request.initialName = Cp932ForScreen(CurrentBookName()) + ".pdf";
   request.defaultExtension = "pdf";
   request.confirmOverwrite = true;
