@@ -21,7 +21,6 @@ namespace {
 
 const std::string kSearchCaption = "検索";
 const std::string kBookmarkCaption = "しおり";
-constexpr std::size_t kPageKeyBuffer = 11;
 
 std::string SettingsFileForScreen() { return core::SettingsPath().string(); }
 
@@ -35,10 +34,8 @@ std::string CTavoloDoc::CurrentBookName() const {
 
 void CTavoloDoc::OnSearch() {
   // The book list the viewer starts on is on screen before book-list mode is
-  // ever set; the page key tells.
-  const bool bookList =
-      m_bBookList || core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
-                                         core::kKeyPage, "", kPageKeyBuffer) == core::kBookListPage;
+  // ever set.
+  const bool bookList = m_bBookList || m_bListOnScreen;
   CSearchDlg dialog(!bookList && m_generated != Generated::BookmarkList,
                     bookList || (m_lastResults && m_lastResults->query.allBooks), m_pFrame);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -88,6 +85,7 @@ void CTavoloDoc::ShowBookmarkList() {
 void CTavoloDoc::ShowGenerated(Generated kind, std::string page) {
   m_generated = kind;
   m_bBookList = false;
+  m_bListOnScreen = false;
   // The field empties without showing a page: a digit typed next starts a
   // page number afresh.
   if (m_pNavBar != nullptr) m_pNavBar->ClearPageNumber();

@@ -48,9 +48,23 @@ void CTavoloDoc::DetachWindows(const CMainFrame* frame, const CMenuView* bar,
   if (m_pView == view) m_pView = nullptr;
 }
 
-void CTavoloDoc::UseDefaultBook() {
+void CTavoloDoc::ShowStartList() {
   m_strBookPath = core::ModulePath(core::kDefaultBookFile);
   m_strPageId.clear();
+  if (m_pView != nullptr) m_pView->ShowBookListPage();
+  m_bListOnScreen = true;
+}
+
+std::string CTavoloDoc::PageOnScreen() const {
+  switch (m_generated) {
+    case Generated::SearchResults:
+      return std::string(core::kSearchResultsPage);
+    case Generated::BookmarkList:
+      return std::string(core::kBookmarkListPage);
+    case Generated::None:
+      break;
+  }
+  return m_bListOnScreen ? std::string(core::kBookListPage) : m_strPageId;
 }
 
 void CTavoloDoc::ResetHistory() {
@@ -87,6 +101,7 @@ void CTavoloDoc::ShowBookList() {
   GoToPage(std::string());
   m_bListPending = false;
   if (m_pView != nullptr) m_pView->ShowBookListPage();
+  m_bListOnScreen = true;
   m_bBookList = true;
   UpdateTitle();
   UpdateControls();
@@ -130,6 +145,7 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
     core::WritePageFile(m_strPageHtml);
     m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
     if (m_pView != nullptr) m_pView->ShowPageBody(m_strPageHtml);
+    m_bListOnScreen = false;
   }
   // While the book list is on screen the visit is the book list's entry.
   if (m_bBookList) {

@@ -43,8 +43,8 @@ class CTavoloDoc {
   void DetachWindows(const CMainFrame* frame, const CMenuView* bar, const CTavoloView* view);
 
   // At start: the default book is current, on its contents page, and the
-  // reading history starts empty.
-  void UseDefaultBook();
+  // book list is shown; ResetHistory empties the reading history.
+  void ShowStartList();
   void ResetHistory();
 
   // The one road to a page: the identifier (CP932) goes into the navigation
@@ -114,6 +114,11 @@ class CTavoloDoc {
   // CP932, at most 10 bytes; empty for the contents page.
   const std::string& PageId() const { return m_strPageId; }
   CMenuView* NavBar() const { return m_pNavBar; }
+  // What is on screen in the settings' page key form: core::kBookListPage,
+  // core::kSearchResultsPage, core::kBookmarkListPage or the page identifier.
+  // Kept here rather than read back from the settings file, which may not be
+  // writable.
+  std::string PageOnScreen() const;
   Generated GeneratedPage() const { return m_generated; }
   // A page of a book is on screen: neither the book list nor a generated page.
   bool IsBookPage() const { return !m_bBookList && m_generated == Generated::None; }
@@ -139,6 +144,9 @@ class CTavoloDoc {
   std::string m_strBookName;
   core::HistoryMode m_nHistoryMode = core::HistoryMode::NewVisit;
   bool m_bBookList = false;
+  // The book list is on screen, also the one the viewer starts on, which
+  // book-list mode does not cover.
+  bool m_bListOnScreen = false;
   Generated m_generated = Generated::None;
   bool m_bPageBookmarked = false;
   std::optional<core::SearchResults> m_lastResults;     // on screen while m_generated says so

@@ -31,7 +31,6 @@ constexpr std::string_view kWebScheme = "http://";
 constexpr std::string_view kFileScheme = "file://";
 constexpr std::string_view kPageFileName = "/temp.htm";
 const std::string kOpenBookCaption = "ブックを開く";
-constexpr std::size_t kPageKeyBuffer = 11;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -121,8 +120,7 @@ CTavoloView::CTavoloView(CTavoloDoc& doc, QWidget* parent) : QTextBrowser(parent
 
 void CTavoloView::OnInitialUpdate() {
   m_doc.AttachView(this);
-  m_doc.UseDefaultBook();
-  ShowBookListPage();
+  m_doc.ShowStartList();
 }
 
 std::string CTavoloView::PageFileAddress() {
@@ -184,8 +182,7 @@ void CTavoloView::OpenBookLink(const std::string& address) {
   const std::string page = platform::Utf8ToCp932(address.substr(split + 2)).text;
   if (StartsWith(bookPart, kFileScheme)) bookPart.erase(0, kFileScheme.size());
   // The book list and the generated pages name registered books only.
-  const std::string onScreen = core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
-                                                   core::kKeyPage, "", kPageKeyBuffer);
+  const std::string onScreen = m_doc.PageOnScreen();
   if (onScreen == core::kBookListPage || onScreen == core::kSearchResultsPage ||
       onScreen == core::kBookmarkListPage) {
     OpenListedBookLink(bookPart, page);
@@ -304,8 +301,7 @@ void CTavoloView::ShowHeldPage(std::string page) {
 }
 
 void CTavoloView::RefreshPage() {
-  const std::string page = core::ReadIniString(core::SettingsPath(), core::kSectionHistory,
-                                               core::kKeyPage, "", kPageKeyBuffer);
+  const std::string page = m_doc.PageOnScreen();
   if (page == core::kBookListPage) {
     ShowBookListPage();
     return;

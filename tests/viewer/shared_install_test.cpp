@@ -30,6 +30,19 @@ TEST_F(SharedInstall, APageFileThatCannotBeWrittenStillShowsEveryPage) {
   EXPECT_NE(Shown(View()).find("Other"), std::string::npos);
 }
 
+TEST_F(SharedInstall, WithoutAWritableSettingsFileTheViewerStillKnowsWhatIsOnScreen) {
+  // A folder where the settings file should be: every read gives defaults,
+  // every write fails, as when no data folder can be written.
+  fs::remove(m_temp.dataDir() / "brisca.ini");
+  fs::create_directory(m_temp.dataDir() / "brisca.ini");
+  m_doc.OpenBook(m_temp.dataDir() / "Guide.txt", "5");
+  ASSERT_NE(Shown(View()).find("Food"), std::string::npos);
+  // The text size cannot be kept; the page stays the page it was.
+  Keypad(Qt::Key_Plus);
+  EXPECT_NE(Shown(View()).find("Food"), std::string::npos) << Shown(View());
+  EXPECT_EQ(Field(), "5");
+}
+
 TEST(WarnWhenDataIsNotKept, NamesTheUsersFolderOnlyWhenNothingCanBeKept) {
   platform::RecordingUiPort ui;
   core::DataFolderChoice data;
