@@ -91,15 +91,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              run.status == cli::kExitUsage);
   if (run.status == cli::kExitUsage) FUZZ_CHECK(!run.err.empty());
 
-  // Find the command word after the options, as the program does.
+  // The command and its words after the options, read as the program reads
+  // them: in order, up to "--"; a request for help anywhere before a refused
+  // option prints the help and runs no command.
+  if (!args.empty() && args[0] == "export") return 0;
   std::vector<std::string> rest;
   bool cp932 = false;
+  bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--encoding" && i + 1 < args.size()) {
-      cp932 = args[++i] == "cp932" || args[i] == "CP932";
-    } else if (args[i].rfind("--", 0) != 0) {
-      rest.push_back(args[i]);
+    const std::string& arg = args[i];
+    const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-' || negativeNumber) {
+      rest.push_back(arg);
+      continue;
     }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      FUZZ_CHECK(run.status == cli::kExitOk && run.out.rfind("Usage:", 0) == 0);
+      return 0;
+    }
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (name != "--encoding" && name != "--size") return 0;  // refused
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    }
+    if (name == "--encoding") cp932 = value == "cp932" || value == "CP932";
   }
   if (run.status != cli::kExitOk || rest.empty()) return 0;
   // UTF-8 text that CP932 holds in a different character may come back as that

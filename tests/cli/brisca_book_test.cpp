@@ -329,6 +329,12 @@ TEST_F(BriscaBookTest, HelpNamesEveryCommand) {
        {"pages", "show", "read", "write", "step", "check", "ini get", "export"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
+  // Asked for among a command's words, help runs no command: the book stays.
+  const std::string before = ReadFile(m_book);
+  const Outcome amongWords = Book({"write", m_book.string(), "7", "-h"}, "T\nbody\n");
+  EXPECT_EQ(amongWords.status, 0);
+  EXPECT_EQ(amongWords.out, run.out);
+  EXPECT_EQ(ReadFile(m_book), before);
 }
 
 TEST_F(BriscaBookTest, ExportWritesTheSiteAndListsMissingLinks) {
