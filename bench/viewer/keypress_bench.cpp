@@ -27,9 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "bench_folder.h"
+#include "core/render.h"
 #include "core/settings.h"
 #include "platform/cp932.h"
-#include "platform/program_folder.h"
 #include "ratio_report.h"
 #include "viewer/main_frame.h"
 #include "viewer/tavolo_doc.h"
@@ -41,37 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMegabyte = 1024 * 1024;
-
-// A program folder of its own (with HOME and the runtime folder inside it), so
-// that the settings file, the page file and the registry written while the
-// benchmark runs are never the user's.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "brisca-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_root = pattern;
-    fs::create_directories(Data());
-    fs::create_directories(m_root / "home");
-    fs::create_directories(m_root / "run");
-    fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("HOME", (m_root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_root / "home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_root / "home/.local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
-    setenv("BRISCA_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-    platform::SetProgramFolderForTesting(m_root / "prog");
-  }
-  ~BenchFolder() {
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-  fs::path Data() const { return m_root / "prog/data"; }
-
- private:
-  fs::path m_root;
-};
 
 BenchFolder* g_folder = nullptr;
 

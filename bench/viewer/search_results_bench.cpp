@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "core/generated_book.h"
 #include "core/search_page.h"
 #include "platform/cp932.h"
-#include "platform/program_folder.h"
 #include "ratio_report.h"
 #include "viewer/main_frame.h"
 #include "viewer/tavolo_doc.h"
@@ -34,37 +34,6 @@ namespace brisca::bench {
 namespace {
 
 constexpr std::size_t kBookMegabytes = 10;
-
-// A program folder of its own with HOME inside it, so the settings and the
-// page file written while the benchmark runs are never the user's.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "brisca-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_root = pattern;
-    fs::create_directories(Data());
-    fs::create_directories(m_root / "home");
-    fs::create_directories(m_root / "run");
-    fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("HOME", (m_root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_root / "home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_root / "home/.local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
-    setenv("BRISCA_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-    platform::SetProgramFolderForTesting(m_root / "prog");
-  }
-  ~BenchFolder() {
-    platform::SetProgramFolderForTesting({});
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-  fs::path Data() const { return m_root / "prog/data"; }
-  fs::path Out() const { return m_root / "out.txt"; }
-
- private:
-  fs::path m_root;
-};
 
 BenchFolder* g_folder = nullptr;
 
