@@ -102,8 +102,49 @@ bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in) {
   return in.is_open();
 }
 
+namespace {
+
+// Whether some line of `in` (to its end or a 0x1A) is `maxLineBytes` long or
+// longer, for a limit above the chunk size: a line that long spans chunks, so
+// only the bytes before each chunk's first LF and after its last one count,
+// and the lines in between are never looked at one by one.
+bool HasLineSpanningChunks(std::istream& in, std::vector<char>& chunk, std::size_t maxLineBytes) {
+  std::uint64_t lineBytes = 0;
+  for (;;) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return false;
+    const char* p = chunk.data();
+    const void* stop = std::memchr(p, kEndOfBook, got);
+    const std::size_t size =
+        stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - p) : got;
+    if (const void* first = std::memchr(p, '\n', size)) {
+      lineBytes += static_cast<std::uint64_t>(static_cast<const char*>(first) - p);
+      if (lineBytes >= maxLineBytes) return true;
+      const auto* last = static_cast<const char*>(::memrchr(p, '\n', size));
+      lineBytes = static_cast<std::uint64_t>(p + size - (last + 1));
+    } else {
+      lineBytes += size;
+    }
+    if (lineBytes >= maxLineBytes) return true;
+    if (stop != nullptr) return false;
+  }
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> FindLongLine(std::istream& in, std::size_t maxLineBytes) {
   std::vector<char> chunk(BookReader::kChunkBytes);
+  // Books nearly never hold such a line: the quick test decides, and only a
+  // book that fails it is read again, line by line, for the line's number.
+  if (maxLineBytes > chunk.size()) {
+    const std::streampos start = in.tellg();
+    if (start != std::streampos(-1)) {
+      if (!HasLineSpanningChunks(in, chunk, maxLineBytes)) return std::nullopt;
+      in.clear();
+      in.seekg(start);
+    }
+  }
   std::uint64_t lineNumber = 1;
   std::uint64_t lineBytes = 0;
   for (;;) {

@@ -124,6 +124,29 @@ TEST(FindLongLine, NamesTheFirstLineTheReaderDoesNotTake) {
   }
 }
 
+TEST(FindLongLine, ALimitAboveTheChunkIsFoundAcrossChunks) {
+  // Lines longer than a chunk, so only the bytes around the chunks' line
+  // ends decide; the line's number still comes out right.
+  const std::size_t limit = BookReader::kChunkBytes + 1000;
+  const std::string shortLines = "a\r\nb\r\n";
+  struct Case {
+    std::string bytes;
+    std::optional<std::uint64_t> line;
+  };
+  const Case cases[] = {
+      {shortLines + std::string(limit - 1, 'x') + "\nc\n", std::nullopt},
+      {shortLines + std::string(limit, 'x') + "\nc\n", 3},
+      {shortLines + std::string(limit, 'x'), 3},
+      {std::string(limit - 1, 'x') + "\n" + std::string(limit, 'y'), 2},
+      {std::string(limit / 2, 'x') + "\x1A" + std::string(limit, 'y'), std::nullopt},
+      {std::string(3 * BookReader::kChunkBytes, '\n'), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.bytes);
+    EXPECT_EQ(FindLongLine(in, limit), c.line) << c.bytes.size();
+  }
+}
+
 TEST(BookReader, ReadBookLineAgreesWithTheChunkedReader) {
   for (const auto& c : kLineCases) {
     std::istringstream in{std::string(c.bytes)};
