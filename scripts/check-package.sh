@@ -31,6 +31,14 @@ packed="$(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' |
           done | sort)"
 diff <(echo "$listed") <(echo "$packed") || fail "the package and the README disagree (< README, > package)"
 
+echo "== brisca-book from the unpacked tree"
+"$root/opt/brisca/brisca-book" pages "$root/opt/brisca/data/ミルテ.txt" >/dev/null ||
+  fail "brisca-book pages fails on the default book"
+QT_QPA_PLATFORM=offscreen "$root/opt/brisca/brisca-book" export --pdf \
+  "$root/opt/brisca/data/ミルテ.txt" "$root/milte.pdf" >/dev/null ||
+  fail "brisca-book export --pdf fails on the default book"
+head -c 5 "$root/milte.pdf" | grep -q '^%PDF-' || fail "the exported PDF is no PDF"
+
 echo "== the viewer from the unpacked tree"
 chmod 755 "$root"
 # Runs the unpacked viewer as the given user (empty: as this one) with its own

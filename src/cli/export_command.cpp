@@ -1,5 +1,11 @@
 #include "cli/export_command.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -7,9 +13,8 @@
 
 #include "cli/commands.h"
 #include "publish/site_export.h"
-#ifdef BRISCA_HAVE_PDF
-#include "publish/pdf_export.h"
-#endif
+
+extern char** environ;
 
 namespace brisca::cli {
 namespace {
@@ -20,11 +25,6 @@ constexpr std::string_view kUsage =
     "usage: brisca-book export BOOK FOLDER [--force]\n"
     "       brisca-book export --all DATA_FOLDER FOLDER [--force]\n"
     "       brisca-book export --pdf BOOK FILE.pdf [--paper A4|A5|B5|Letter|Legal]";
-
-int Usage(std::ostream& err, std::string_view why) {
-  err << "brisca-book: " << why << '\n' << kUsage << '\n';
-  return kExitUsage;
-}
 
 void Quoted(std::ostream& os, const std::string& id) { os << '"' << id << '"'; }
 
@@ -68,40 +68,62 @@ int ReportSite(const publish::ExportReport& report, const fs::path& folder, std:
   return kExitOk;
 }
 
+PdfExport g_pdfExport = nullptr;
+
+// Runs `export --pdf` in kPdfProgram, which stands beside this program, with
+// the same standard streams; its exit status is the command's.
+int RunPdfProgram(const std::vector<std::string>& words, const std::optional<std::string>& paper,
+                  std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path program = self.parent_path() / kPdfProgram;
+  if (ec || !fs::is_regular_file(program, ec)) {
+    err << "brisca-book: the PDF export needs " << program.string()
+        << " beside brisca-book, and it is not there\n";
+    return kExitFindings;
+  }
+  std::vector<std::string> args{program.string(), "export", "--pdf", words[0], words[1]};
+  if (paper) {
+    args.emplace_back("--paper");
+    args.push_back(*paper);
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // What this program wrote so far comes before what the export writes.
+  out.flush();
+  err.flush();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) {
+    err << "brisca-book: " << program.string()
+        << " could not be started: " << std::strerror(spawned) << '\n';
+    return kExitFindings;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return kExitFindings;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  err << "brisca-book: " << program.string() << " ended by signal " << WTERMSIG(status) << '\n';
+  return kExitFindings;
+}
+
 int ExportPdf(const std::vector<std::string>& words, const std::optional<std::string>& paper,
               std::ostream& out, std::ostream& err) {
-  if (words.size() != 2) return Usage(err, "export --pdf takes a book and a file");
-#ifdef BRISCA_HAVE_PDF
-  publish::PdfOptions options;
-  if (paper) {
-    const auto size = publish::PaperByName(*paper);
-    if (!size) return Usage(err, "unknown paper \"" + *paper + "\"");
-    options.paper = *size;
-  }
-  const publish::PdfReport report = publish::ExportBookPdf(words[0], words[1], options);
-  switch (report.status) {
-    case publish::PdfStatus::Written:
-      out << "exported " << report.pages << (report.pages == 1 ? " page" : " pages") << " on "
-          << report.sheets << (report.sheets == 1 ? " sheet" : " sheets") << " to " << words[1]
-          << '\n';
-      return kExitOk;
-    case publish::PdfStatus::BookUnreadable:
-      err << "brisca-book: " << report.error << '\n';
-      return kExitUsage;
-    case publish::PdfStatus::WriteFailed:
-      err << "brisca-book: " << report.error << '\n';
-      return kExitFindings;
-  }
-  return kExitFindings;
-#else
-  (void)paper;
-  (void)out;
-  err << "brisca-book: this brisca-book was built without PDF export (Qt was not found)\n";
-  return kExitFindings;
-#endif
+  if (words.size() != 2) return ExportUsage(err, "export --pdf takes a book and a file");
+  if (g_pdfExport != nullptr) return g_pdfExport(words, paper, out, err);
+  return RunPdfProgram(words, paper, out, err);
 }
 
 }  // namespace
+
+void SetPdfExport(PdfExport run) { g_pdfExport = run; }
+
+int ExportUsage(std::ostream& err, std::string_view why) {
+  err << "brisca-book: " << why << '\n' << kUsage << '\n';
+  return kExitUsage;
+}
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool force = false;
@@ -123,7 +145,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       pdf = true;
     } else if (arg == "--paper" || arg.starts_with("--paper=")) {
       if (arg == "--paper") {
-        if (i + 1 >= args.size()) return Usage(err, "--paper needs a paper size");
+        if (i + 1 >= args.size()) return ExportUsage(err, "--paper needs a paper size");
         paper = args[++i];
       } else {
         paper = arg.substr(std::string_view("--paper=").size());
@@ -132,18 +154,18 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       words.insert(words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unknown option \"" + arg + "\"");
+      return ExportUsage(err, "unknown option \"" + arg + "\"");
     } else {
       words.push_back(arg);
     }
   }
-  if (pdf && all) return Usage(err, "--pdf exports one book; it does not go with --all");
-  if (pdf && force) return Usage(err, "--force belongs to the website export");
-  if (!pdf && paper) return Usage(err, "--paper belongs to --pdf");
+  if (pdf && all) return ExportUsage(err, "--pdf exports one book; it does not go with --all");
+  if (pdf && force) return ExportUsage(err, "--force belongs to the website export");
+  if (!pdf && paper) return ExportUsage(err, "--paper belongs to --pdf");
   if (pdf) return ExportPdf(words, paper, out, err);
   if (words.size() != 2) {
-    return Usage(err, all ? "export --all takes a data folder and a folder"
-                          : "export takes a book and a folder");
+    return ExportUsage(err, all ? "export --all takes a data folder and a folder"
+                                : "export takes a book and a folder");
   }
   const fs::path folder = words[1];
   publish::SiteOptions options;

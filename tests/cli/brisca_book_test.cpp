@@ -35,8 +35,8 @@ struct Outcome {
 
 // Runs brisca-book with `args`, `input` on its standard input.
 Outcome BriscaBook(const TempDir& dir, const std::vector<std::string>& args,
-                   std::string_view input = {}) {
-  const fs::path program = test::StageDir() / "brisca-book";
+                   std::string_view input = {},
+                   const fs::path& program = test::StageDir() / "brisca-book") {
   const fs::path in = dir.path() / "stdin", out = dir.path() / "stdout",
                  err = dir.path() / "stderr";
   dir.WriteFile(in, input);
@@ -349,6 +349,28 @@ TEST_F(BriscaBookTest, ExportWritesTheSiteAndListsMissingLinks) {
             "brisca-book: 本: page \"\" links to page \"9\", which the book does not have; "
             "shown as text\n");
   EXPECT_TRUE(fs::is_regular_file(site / "p-1.html"));
+}
+
+TEST_F(BriscaBookTest, ThePdfIsWrittenByTheProgramBesideAndItsAbsenceIsNamed) {
+  if (!fs::exists(test::StageDir() / "brisca-book-pdf")) GTEST_SKIP() << "built without Qt Gui";
+  m_dir.WriteFile(m_book, Sj("[#]目次\r\n[1]一\r\n[#1]一\r\n本文\r\n"));
+  const fs::path pdf = m_dir.path() / "本.pdf";
+  const Outcome run = Book({"export", "--pdf", m_book.string(), pdf.string(), "--paper", "A5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "exported 2 pages on 2 sheets to " + pdf.string() + "\n");
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+
+  // brisca-book copied away from its PDF program still runs every other
+  // command and says what the PDF export lacks.
+  const fs::path lone = m_dir.path() / "lone";
+  fs::create_directory(lone);
+  fs::copy_file(test::StageDir() / "brisca-book", lone / "brisca-book");
+  EXPECT_EQ(BriscaBook(m_dir, {"pages", m_book.string()}, {}, lone / "brisca-book").status, 0);
+  const Outcome missing =
+      BriscaBook(m_dir, {"export", "--pdf", m_book.string(), "x.pdf"}, {}, lone / "brisca-book");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find((lone / "brisca-book-pdf").string()), std::string::npos)
+      << missing.err;
 }
 
 TEST_F(BriscaBookTest, ExportExitStatuses) {
