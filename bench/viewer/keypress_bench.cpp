@@ -33,6 +33,7 @@
 #include "platform/cp932.h"
 #include "ratio_report.h"
 #include "viewer/main_frame.h"
+#include "viewer/settings_flush.h"
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
@@ -106,6 +107,9 @@ std::pair<std::string, std::string> PagesAt(const GeneratedBook& book, int place
 
 // The viewer's main window, as the program starts it.
 struct Viewer {
+  // As in the program: the settings that record what is on screen are
+  // written once the page is painted.
+  SettingsFlush settingsFlush;
   CTavoloDoc doc;
   CMainFrame frame{doc};
   CTavoloView* view = frame.tavoloView();
@@ -131,7 +135,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // Each iteration has the bare browser set and paint the HTML the key is about
 // to show (the baseline), then presses the key and waits until the view has
-// the page and has painted it (the measured time).
+// the page and has painted it (the measured time); the settings the viewer
+// writes after its paint are written before the next iteration, untimed, as
+// they are written before the program handles the next key.
 void BM_KeyToPage(benchmark::State& state) {
   const GeneratedBook& book = Book(static_cast<int>(state.range(0)));
   const auto [older, newer] = PagesAt(book, static_cast<int>(state.range(1)));
@@ -155,16 +161,20 @@ void BM_KeyToPage(benchmark::State& state) {
   bool back = true;
   for (auto _ : state) {
     const std::string& target = back ? older : newer;
+    // Both sides end when the events they posted have run, the paint among
+    // them: the page is on screen then.
     auto start = std::chrono::steady_clock::now();
     browser.setHtml(back ? olderHtml : newerHtml);
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     const double baseline = Seconds(start);
 
     start = std::chrono::steady_clock::now();
     QTest::keyClick(viewer.view, back ? Qt::Key_Left : Qt::Key_Right);
-    // The repaint of the view that the new page asks for.
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     const double measured = Seconds(start);
+    // The viewer's timer writes the settings now, before the next key press,
+    // as the program's event loop runs it.
+    QApplication::processEvents();
 
     if (viewer.doc.PageId() != target) {
       state.SkipWithError("the key did not show the expected page");

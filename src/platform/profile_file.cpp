@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 
+#include <map>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -25,6 +26,19 @@ struct Parsed {
   std::string_view name;   // section or key name, trimmed
   std::string_view value;  // key value, trimmed (quotes still on)
 };
+
+// Bytes of profile files whose display-state commit waits for
+// FlushProfileWrites (see SetProfileWriteScheduler). The viewer runs its
+// settings on one thread, so no lock guards them.
+struct WaitingWrites {
+  std::map<std::filesystem::path, std::string> files;
+  std::function<void()> schedule;
+};
+
+WaitingWrites& Waiting() {
+  static WaitingWrites waiting;
+  return waiting;
+}
 
 constexpr bool IsFileBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
@@ -118,7 +132,10 @@ struct ProfileBatch::Impl {
   void Load() {
     std::string bytes;
     lines.clear();
-    if (!ReadWholeFile(file, bytes, kMaxProfileFileBytes)) {
+    const auto waiting = Waiting().files.find(file);
+    if (waiting != Waiting().files.end()) {
+      bytes = waiting->second;
+    } else if (!ReadWholeFile(file, bytes, kMaxProfileFileBytes)) {
       std::error_code ec;
       readable = !std::filesystem::exists(file, ec) && !ec;
       return;
@@ -290,7 +307,16 @@ struct ProfileBatch::Impl {
   bool Save(Durability durability) {
     if (!readable) return false;
     if (changed) {
+      WaitingWrites& waiting = Waiting();
+      if (durability == Durability::Rename && waiting.schedule) {
+        waiting.files[file] = Serialize();
+        changed = false;
+        waiting.schedule();
+        return !refused;
+      }
       if (!WriteFileAtomically(file, Serialize(), durability)) return false;
+      // The batch read the waiting bytes and wrote them with its own.
+      waiting.files.erase(file);
       changed = false;
     }
     return !refused;
@@ -331,6 +357,24 @@ std::vector<std::string> ProfileBatch::ReadKeys(std::string_view section) const 
 }
 
 bool ProfileBatch::Commit(Durability durability) { return m_impl->Save(durability); }
+
+void SetProfileWriteScheduler(std::function<void()> schedule) {
+  Waiting().schedule = std::move(schedule);
+}
+
+bool FlushProfileWrites() {
+  bool written = true;
+  auto& files = Waiting().files;
+  for (auto it = files.begin(); it != files.end();) {
+    if (WriteFileAtomically(it->first, it->second, Durability::Rename)) {
+      it = files.erase(it);
+    } else {
+      written = false;
+      ++it;
+    }
+  }
+  return written;
+}
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key, std::string_view def, std::size_t bufferSize) {

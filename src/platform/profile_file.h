@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,20 @@ bool DeleteProfileSection(const std::filesystem::path& file, std::string_view se
 // each name once, spelled as on its first line.
 std::vector<std::string> ReadProfileKeys(const std::filesystem::path& file,
                                          std::string_view section);
+
+// A commit of what is on screen (Durability::Rename) may wait until the screen
+// is painted. Once a program installs a scheduler, such a commit leaves the
+// file's new bytes here instead of writing them: every later read and batch
+// of that file in this process sees them at once, and FlushProfileWrites()
+// writes them, renamed into place as before. `schedule` is called at each such
+// commit to have the flush run soon (the viewer: right after the next paint);
+// a durable commit of the file writes the waiting bytes with its own. Without
+// a scheduler, the default, nothing waits. Not for use from several threads.
+void SetProfileWriteScheduler(std::function<void()> schedule);
+
+// Writes every waiting file. False when one could not be written: its bytes
+// then keep waiting, and reads in this process go on seeing them.
+bool FlushProfileWrites();
 
 // Several reads and writes on one file with one read and one write. Reads see
 // earlier writes of the same batch; Commit() leaves the file exactly as the

@@ -5,12 +5,14 @@
 // window, and runs the event loop.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <memory>
 
 #include "core/data_folder.h"
 #include "qtport/qt_ui_port.h"
 #include "viewer/instance_lock.h"
+#include "viewer/settings_flush.h"
 
 namespace brisca {
 
@@ -39,8 +41,14 @@ class CTavoloApp : public QApplication {
   CMainFrame* mainFrame() const { return m_frame.get(); }
 
  private:
+  // SIGTERM, SIGINT and SIGHUP end the event loop like the exit command does
+  // without its question, so Run still writes the waiting settings.
+  void QuitOnSessionSignals();
+
   // Qt's own texts (file and print dialogs) in Japanese.
   QTranslator m_qtTranslator;
+  std::unique_ptr<SettingsFlush> m_settingsFlush;
+  std::unique_ptr<QSocketNotifier> m_quitSignals;
   InstanceLock m_instanceLock;
   QtUiPort m_uiPort;
   std::unique_ptr<CTavoloDoc> m_doc;

@@ -97,6 +97,9 @@ class ViewerProcess {
   ViewerProcess& operator=(const ViewerProcess&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  void Signal(int signal) const {
+    if (m_pid > 0) kill(m_pid, signal);
+  }
   bool Running() {
     Poll();
     return !m_status.has_value();
@@ -187,6 +190,25 @@ TEST_F(ViewerProcessTest, StartsOnTheBookListWithAFreshHistory) {
   EXPECT_EQ(ReadFile(m_temp.dataDir() / "Guide.txt"), ReadFile(Fixture("stale_data/Guide.txt")));
 }
 
+TEST_F(ViewerProcessTest, TheSessionEndingItLeavesTheSettingsWrittenAndNoTemporaryFile) {
+  CopyData("stale_data");
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    // The page file the viewer writes at its start tells that it is up.
+    fs::remove(PageFile());
+    auto viewer = Start("viewer");
+    ASSERT_TRUE(WaitUntil([&] { return StartedUp() || !viewer->Running(); }))
+        << "the viewer did not come up";
+    viewer->Signal(signal);
+    const std::optional<int> status = viewer->WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(History("page"), "top");
+    for (const auto& entry : fs::directory_iterator(m_temp.dataDir())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+  }
+}
+
 // Installed where the user may not write (by root, as a package): the viewer
 // keeps its data in the user's own folder, filled from the shipped one.
 TEST_F(ViewerProcessTest, AnotherUserKeepsTheDataInTheirOwnFolder) {
@@ -213,8 +235,12 @@ TEST_F(ViewerProcessTest, AnotherUserKeepsTheDataInTheirOwnFolder) {
   const std::string shippedSettings = ReadFile(Settings());
 
   auto viewer = Start("viewer", asUser);
-  ASSERT_TRUE(WaitUntil(
-      [&] { return ReadFile(own / "temp.htm").ends_with("</html>") || !viewer->Running(); }));
+  // The settings are written just after the page is painted.
+  ASSERT_TRUE(WaitUntil([&] {
+    return (ReadFile(own / "temp.htm").ends_with("</html>") &&
+            platform::ReadProfileString(own / "brisca.ini", "history", "page", "") == "top") ||
+           !viewer->Running();
+  }));
   ASSERT_TRUE(viewer->Running()) << ReadFile(m_temp.path() / "viewer.err");
   EXPECT_EQ(ReadFile(own / "temp.htm"), ReadFile(Fixture("book_list.htm")));
   EXPECT_EQ(platform::ReadProfileString(own / "brisca.ini", "history", "page", ""), "top");

@@ -375,6 +375,52 @@ TEST(ProfileWrite, UnwritablePlaceFailsAndLeavesNothing) {
   }
 }
 
+TEST(ProfileWaitingWrites, DisplayStateWaitsForTheFlushAndReadsSeeItAtOnce) {
+  TempDir dir;
+  const auto file = dir.path() / "s.ini";
+  dir.WriteFile(file, "[book]\r\n0=1\r\n");
+  int scheduled = 0;
+  SetProfileWriteScheduler([&scheduled] { ++scheduled; });
+
+  ProfileBatch shown(file);
+  shown.WriteString("history", "page", "7");
+  EXPECT_TRUE(shown.Commit(Durability::Rename));
+  EXPECT_EQ(scheduled, 1);
+  // The file waits; this process sees the new page at once.
+  EXPECT_EQ(ReadFile(file), "[book]\r\n0=1\r\n");
+  EXPECT_EQ(ReadProfileString(file, "history", "page", ""), "7");
+
+  // A durable write takes the waiting bytes along with its own.
+  EXPECT_TRUE(WriteProfileString(file, "book", "0", "2"));
+  EXPECT_EQ(ReadFile(file), "[book]\r\n0=2\r\n[history]\r\npage=7\r\n");
+
+  ProfileBatch next(file);
+  next.WriteString("history", "page", "8");
+  EXPECT_TRUE(next.Commit(Durability::Rename));
+  EXPECT_TRUE(FlushProfileWrites());
+  EXPECT_EQ(ReadFile(file), "[book]\r\n0=2\r\n[history]\r\npage=8\r\n");
+
+  // A file that cannot be written keeps its bytes waiting, still read here.
+  const auto blocked = dir.path() / "gone" / "s.ini";
+  ProfileBatch lost(blocked);
+  lost.WriteString("history", "page", "9");
+  EXPECT_TRUE(lost.Commit(Durability::Rename));
+  EXPECT_FALSE(FlushProfileWrites());
+  EXPECT_EQ(ReadProfileString(blocked, "history", "page", ""), "9");
+  EXPECT_FALSE(std::filesystem::exists(blocked));
+
+  SetProfileWriteScheduler(nullptr);
+  std::filesystem::create_directory(dir.path() / "gone");
+  EXPECT_TRUE(FlushProfileWrites());
+  EXPECT_EQ(ReadFile(blocked), "[history]\r\npage=9\r\n");
+  // Without a scheduler nothing waits.
+  EXPECT_TRUE(WriteProfileString(file, "history", "page", "10"));
+  ProfileBatch direct(file);
+  direct.WriteString("history", "now", "1");
+  EXPECT_TRUE(direct.Commit(Durability::Rename));
+  EXPECT_EQ(ReadFile(file), "[book]\r\n0=2\r\n[history]\r\npage=10\r\nnow=1\r\n");
+}
+
 TEST(ProfileJunk, ReadsAndWritesWithoutHarm) {
   TempDir dir;
   const auto file = dir.path() / "junk.ini";

@@ -43,6 +43,20 @@ TEST_F(SharedInstall, WithoutAWritableSettingsFileTheViewerStillKnowsWhatIsOnScr
   EXPECT_EQ(Field(), "5");
 }
 
+TEST_F(SharedInstall, WhatIsOnScreenReachesTheSettingsFileRightAfterThePaint) {
+  m_doc.OpenBook(m_temp.dataDir() / "Guide.txt", "");
+  QCoreApplication::processEvents();
+  const std::string before = ReadFile(core::SettingsPath());
+  Keypad(Qt::Key_5);
+  // The page is there and the process knows it; the file follows once the
+  // posted paint has run.
+  EXPECT_NE(Shown(View()).find("Food"), std::string::npos);
+  EXPECT_EQ(Ini("history", "0"), "Guide,5");
+  EXPECT_EQ(ReadFile(core::SettingsPath()), before);
+  QCoreApplication::processEvents();
+  EXPECT_NE(ReadFile(core::SettingsPath()).find("0=Guide,5"), std::string::npos);
+}
+
 TEST(WarnWhenDataIsNotKept, NamesTheUsersFolderOnlyWhenNothingCanBeKept) {
   platform::RecordingUiPort ui;
   core::DataFolderChoice data;

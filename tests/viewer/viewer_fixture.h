@@ -33,6 +33,7 @@
 #include "viewer/commands.h"
 #include "viewer/main_frame.h"
 #include "viewer/menu_view.h"
+#include "viewer/settings_flush.h"
 #include "viewer/tavolo_doc.h"
 #include "viewer/tavolo_view.h"
 
@@ -126,6 +127,9 @@ class ViewerTest : public ::testing::Test {
   void Trigger(int commandId) { Action(commandId)->trigger(); }
 
   TempDir m_temp;
+  // As in the program: what is on screen reaches the settings file after the
+  // paint, and every read in the process sees it at once.
+  SettingsFlush m_settingsFlush;
   platform::RecordingUiPort m_ui;
   CTavoloDoc m_doc;
   std::unique_ptr<CMainFrame> m_frame;
