@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> rest;
   bool cp932 = false;
   bool optionsEnd = false;
+  int valueOptions = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool negativeNumber = arg.size() >= 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
@@ -110,12 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      FUZZ_CHECK(run.status == cli::kExitOk && run.out.rfind("Usage:", 0) == 0);
+      // Unless an option before it was refused for its value.
+      const bool help = run.status == cli::kExitOk && run.out.rfind("Usage:", 0) == 0;
+      FUZZ_CHECK(help || (valueOptions > 0 && run.status == cli::kExitUsage));
       return 0;
     }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     if (name != "--encoding" && name != "--size") return 0;  // refused
+    ++valueOptions;
     std::string value;
     if (eq != std::string::npos) {
       value = arg.substr(eq + 1);

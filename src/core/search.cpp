@@ -86,8 +86,8 @@ std::string_view SearchableLine(std::string_view line) {
 }
 
 // Raw forms of the folded character `c` (1 or 2 bytes) that a page must hold
-// for the character to be found in it; nullopt when markup can produce the
-// character (an entity) or when it never stands in a word.
+// for the character to be found in it; nullopt when a named entity can
+// produce the character or when it never stands in a word.
 std::optional<std::vector<std::string>> RawForms(std::string_view c) {
   std::vector<std::string> forms;
   const auto b0 = static_cast<unsigned char>(c[0]);
@@ -101,6 +101,9 @@ std::optional<std::vector<std::string>> RawForms(std::string_view c) {
     } else if (b0 >= '0' && b0 <= '9') {
       forms.push_back({'\x82', static_cast<char>(0x4F + b0 - '0')});
     }
+    // A numeric entity ("&#92;") stands for any of these characters without
+    // holding it: a page with one needs the closer look.
+    forms.emplace_back("&#");
     return forms;
   }
   forms.emplace_back(c);

@@ -335,6 +335,10 @@ TEST_F(BriscaBookTest, HelpNamesEveryCommand) {
   EXPECT_EQ(amongWords.status, 0);
   EXPECT_EQ(amongWords.out, run.out);
   EXPECT_EQ(ReadFile(m_book), before);
+  // An option refused before it is reported; the help is not shown.
+  const Outcome refused = Book({"show", "--size", "x", "-h"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
 }
 
 TEST_F(BriscaBookTest, ExportWritesTheSiteAndListsMissingLinks) {

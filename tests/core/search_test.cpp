@@ -50,6 +50,8 @@ const MatchCase kMatches[] = {
     {"tag names and attributes are no text", "[#1]t\r\n<font color=red>x</font>\r\n", "font", "-"},
     {"an entity is the character it stands for", "[#1]t\r\nA &amp; B &lt;C&gt;\r\n", "& <c>", "1"},
     {"an entity's name is no text", "[#1]t\r\nA &amp; B\r\n", "amp", "-"},
+    {"a numeric entity is its character, in the title too", "[#1]&#92;\r\n&#65;&#x42;\r\n", "\\ ab",
+     "1"},
     {"a lone < is text", "[#1]t\r\na < b\r\n", "<", "1"},
     {"link lines count by their label", "[#1]t\r\n[12]灯台の見学\r\n", "灯台", "1"},
     {"a link's target is no text", "[#1]t\r\n[12]灯台\r\n", "12", "-"},
