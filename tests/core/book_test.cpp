@@ -280,7 +280,9 @@ TEST(ReplacePage, BookTheUserMayNotWriteIsRefused) {
   dir.WriteFile(othersBook, "[#1]A\r\n");
   ASSERT_EQ(::chmod(othersBook.c_str(), 0644), 0);
   constexpr uid_t kNobody = 65534;
-  if (::geteuid() == 0) ASSERT_EQ(::chown(ownBook.c_str(), kNobody, kNobody), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(ownBook.c_str(), kNobody, kNobody), 0);
+  }
   ASSERT_EQ(::chmod(ownBook.c_str(), 0444), 0);
 
   // Root may write every file, so the saves run as another user.
@@ -309,7 +311,7 @@ TEST(ReplacePage, OnlyRegularFilesAreBooks) {
   // Opening a FIFO nobody writes would block forever.
   const auto fifo = dir.path() / "fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::filesystem::path book : {fifo, std::filesystem::path("/dev/zero")}) {
+  for (const std::filesystem::path& book : {fifo, std::filesystem::path("/dev/zero")}) {
     EXPECT_EQ(ReadPageText("1", book), "") << book;
     EXPECT_EQ(ReplacePage("1", book, "\n[#1]B\n"), ReplaceResult::BookUnreadable) << book;
   }
