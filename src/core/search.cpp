@@ -208,6 +208,9 @@ bool SearchMatcher::MayMatch(std::string_view raw) const {
   // but a line end cannot lead, so the test from the last byte that cannot
   // lead holds here as in folded text.
   const auto holds = [raw](const std::string& form) {
+    // The reader drops a lone lead byte before markup, so an entity counts
+    // wherever it stands, even right after such a byte.
+    if (form[0] == '&') return raw.find(form) != std::string_view::npos;
     return FindAtBoundary(raw, form) != std::string_view::npos;
   };
   for (const Word& w : m_words) {

@@ -103,6 +103,10 @@ TEST(SearchBook, ALeadByteBeforeMarkupNeverPairsWithTheTextAfterIt) {
   int hits = 0;
   SearchBook(in, SearchMatcher({"\\"}), [&](SearchHit&&) { ++hits; });
   EXPECT_EQ(hits, 0);
+  // The byte dropped, an entity right after it still stands for its character.
+  std::istringstream entity("[#A]t\r\n\xE8&#92;\r\n");
+  SearchBook(entity, SearchMatcher({"\\"}), [&](SearchHit&&) { ++hits; });
+  EXPECT_EQ(hits, 1);
 }
 
 TEST(SearchBook, FindsTheSameInABookReadInTinyPieces) {
