@@ -21,6 +21,13 @@ all=(book profile registry setup rename cli search)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
+# A smoke run (a minute or less per target, as in CI) starts from a fixed seed,
+# so a finding there shows again on the next run and on a developer's machine;
+# a campaign draws a fresh seed. FUZZ_SEED sets one for either.
+seed=${FUZZ_SEED:-}
+[ -z "$seed" ] && [ "$seconds" -le 60 ] && seed=1
+seed_args=()
+[ -n "$seed" ] && seed_args=(-seed="$seed")
 work=${FUZZ_WORK:-build-fuzz/work}
 [[ $work = /* ]] || work=$PWD/$work
 
@@ -52,6 +59,7 @@ run_target() {
     return 1
   fi
   if ! "$program" -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-16384}" -timeout=20 \
+      "${seed_args[@]}" \
       -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$dir/" \
       "$dir/corpus" "$inputs/corpus/$name" "$inputs/regressions/$name" >"$dir/fuzz.log" 2>&1; then
