@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "platform/program_folder.h"
 #include "publish/site_export.h"
 
 extern char** environ;
@@ -74,10 +75,9 @@ PdfExport g_pdfExport = nullptr;
 // the same standard streams; its exit status is the command's.
 int RunPdfProgram(const std::vector<std::string>& words, const std::optional<std::string>& paper,
                   std::ostream& out, std::ostream& err) {
+  const fs::path program = platform::ProgramFolder() / kPdfProgram;
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path program = self.parent_path() / kPdfProgram;
-  if (ec || !fs::is_regular_file(program, ec)) {
+  if (!fs::is_regular_file(program, ec)) {
     err << "brisca-book: the PDF export needs " << program.string()
         << " beside brisca-book, and it is not there\n";
     return kExitFindings;

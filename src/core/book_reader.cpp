@@ -11,26 +11,6 @@ namespace {
 constexpr char kEndOfBook = 0x1A;
 constexpr std::size_t kMinChunkBytes = 16;
 
-// First place in [begin, end) where the bytes of `marker` stand. Markers of a
-// book start with "[#"; '#' is rare in book text and never the second byte of
-// a CP932 character, while '[' is the second byte of the very common "ー". So
-// the search runs on the marker's '#' when it has one.
-const char* FindBytes(const char* begin, const char* end, std::string_view marker) {
-  const std::size_t anchor = std::min(marker.find('#'), marker.size() - 1);
-  const char key = marker[anchor];
-  const std::size_t after = marker.size() - anchor;
-  const char* p = begin + anchor;
-  while (p < end) {
-    p = static_cast<const char*>(std::memchr(p, key, static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return nullptr;
-    if (static_cast<std::size_t>(end - p) < after) return nullptr;
-    const char* start = p - anchor;
-    if (std::memcmp(start, marker.data(), marker.size()) == 0) return start;
-    ++p;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BookReader::BookReader(std::istream& in, std::size_t chunkBytes, std::size_t maxLineBytes)
@@ -113,7 +93,7 @@ bool BookReader::NextContaining(std::string_view marker, std::string_view& line)
   for (;;) {
     const char* base = m_buffer.get();
     if (m_begin < m_end) {
-      const char* hit = FindBytes(base + m_begin, base + m_end, marker);
+      const char* hit = platform::FindBytes(base + m_begin, base + m_end, marker);
       if (hit != nullptr) {
         const auto pos = static_cast<std::size_t>(hit - base);
         const void* before = memrchr(base + m_begin, '\n', pos - m_begin);
@@ -139,8 +119,8 @@ bool BookReader::NextRunWithout(std::string_view marker, std::string_view& run) 
   for (;;) {
     const char* base = m_buffer.get();
     if (m_begin < m_end) {
-      const char* hit =
-          marker.empty() ? base + m_begin : FindBytes(base + m_begin, base + m_end, marker);
+      const char* hit = marker.empty() ? base + m_begin
+                                       : platform::FindBytes(base + m_begin, base + m_end, marker);
       const std::size_t searchEnd = hit != nullptr ? static_cast<std::size_t>(hit - base) : m_end;
       // The run ends after the last line end before the marker's line.
       const void* last = memrchr(base + m_begin, '\n', searchEnd - m_begin);
@@ -172,8 +152,8 @@ bool BookReader::NextBlock(std::string_view marker, std::string_view& block) {
       }
     }
     while (!firstLine && searched < size) {
-      const char* hit =
-          marker.empty() ? base + searched : FindBytes(base + searched, base + size, marker);
+      const char* hit = marker.empty() ? base + searched
+                                       : platform::FindBytes(base + searched, base + size, marker);
       if (hit == nullptr) {
         // Only the unfinished last line needs searching again after a refill.
         if (const void* last = memrchr(base + searched, '\n', size - searched)) {

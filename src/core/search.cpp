@@ -40,19 +40,6 @@ bool StartsChar(std::string_view text, std::size_t boundary, std::size_t pos) {
   return leads % 2 == 0;
 }
 
-// First place in [begin, end) where the two bytes stand. One double-byte
-// character is the usual anchor of a word, and a general substring search
-// crawls over so short a needle; its second byte takes far more values than
-// first bytes do in Japanese text, so a byte search for it stops seldom.
-const char* FindTwoBytes(const char* begin, const char* end, char first, char second) {
-  for (const char* p = begin + 1; p < end; ++p) {
-    p = static_cast<const char*>(std::memchr(p, second, static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return nullptr;
-    if (p[-1] == first) return p - 1;
-  }
-  return nullptr;
-}
-
 // First place at or after `from` (a character start) where `needle` stands,
 // starting a character.
 std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::size_t from = 0) {
@@ -60,9 +47,8 @@ std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::
   while (from + needle.size() <= text.size()) {
     const char* rest = text.data() + from;
     const std::size_t size = text.size() - from;
-    const void* hit = needle.size() == 1   ? std::memchr(rest, needle[0], size)
-                      : needle.size() == 2 ? FindTwoBytes(rest, rest + size, needle[0], needle[1])
-                                           : memmem(rest, size, needle.data(), needle.size());
+    const void* hit = needle.size() == 1 ? std::memchr(rest, needle[0], size)
+                                         : platform::FindBytes(rest, rest + size, needle);
     if (hit == nullptr) return std::string_view::npos;
     const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     if (StartsChar(text, boundary, pos)) return pos;

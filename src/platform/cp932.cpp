@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace brisca::platform {
@@ -51,6 +53,22 @@ std::size_t Find(std::string_view text, std::string_view marker, std::size_t fro
     while (boundary < candidate) boundary += CharLength(text, boundary);
     if (boundary == candidate) return candidate;
   }
+}
+
+const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
+  const std::size_t anchor = std::min(needle.find('#'), needle.size() - 1);
+  const char key = needle[anchor];
+  const std::size_t after = needle.size() - anchor;
+  const char* p = begin + anchor;
+  while (p < end) {
+    p = static_cast<const char*>(std::memchr(p, key, static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return nullptr;
+    if (static_cast<std::size_t>(end - p) < after) return nullptr;
+    const char* start = p - anchor;
+    if (std::memcmp(start, needle.data(), needle.size()) == 0) return start;
+    ++p;
+  }
+  return nullptr;
 }
 
 std::size_t FindLast(std::string_view text, std::string_view marker) {

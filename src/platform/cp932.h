@@ -35,6 +35,13 @@ inline bool Contains(std::string_view text, std::string_view marker) {
   return Find(text, marker) != kNpos;
 }
 
+// First place in [begin, end) where the bytes of `needle` (not empty) stand,
+// characters or not; nullptr when there is none. The byte search runs on the
+// needle's rarest byte in CP932 text: its '#' when it has one (rare, and
+// never a second byte), else its last byte, which for a double-byte
+// character is a second byte, spread over far more values than first bytes.
+const char* FindBytes(const char* begin, const char* end, std::string_view needle);
+
 // Compares two names as Windows compares section, key and registry names:
 // ASCII letters in any case, a double-byte character only as the same two
 // bytes (its second byte may look like a letter: ア 83 41, ヂ 83 61).

@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include "platform/message_port.h"
-#include "platform/profile_file.h"
 #include "viewer/main_frame.h"
 #include "viewer/product_title.h"
 #include "viewer/tavolo_doc.h"
@@ -100,9 +99,7 @@ int CTavoloApp::Run() {
   // A file named on the command line is not opened: the viewer shows the
   // book list and the books of its data folder only.
   if (!InitInstance()) return kAnotherInstanceStatus;
-  const int status = exec();
-  platform::FlushProfileWrites();
-  return status;
+  return exec();
 }
 
 }  // namespace brisca

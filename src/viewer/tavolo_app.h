@@ -42,7 +42,8 @@ class CTavoloApp : public QApplication {
 
  private:
   // SIGTERM, SIGINT and SIGHUP end the event loop like the exit command does
-  // without its question, so Run still writes the waiting settings.
+  // without its question, so the application's end still writes the waiting
+  // settings.
   void QuitOnSessionSignals();
 
   // Qt's own texts (file and print dialogs) in Japanese.
