@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -255,6 +257,106 @@ void CheckStep(std::string_view bytes) {
   FUZZ_CHECK(core::StringToLong(text) == std::strtoll(text.c_str(), nullptr, 10));
 }
 
+// What a book's check finds, from the lines one by one: each heading line
+// ends the open pages, except those it names again after a body; a page
+// shows the links of the part it ended with.
+std::vector<cli::Finding> ReferenceCheck(const std::vector<std::string>& lines) {
+  using Kind = cli::Finding::Kind;
+  struct Link {
+    std::uint64_t line;
+    std::string target;
+  };
+  std::vector<std::vector<Link>> parts;        // the parts that some page shows
+  std::map<std::string, std::uint64_t> first;  // page -> its first heading line
+  std::map<std::string, std::size_t> shown;    // page -> its part
+  std::vector<cli::Finding> findings;
+  std::vector<std::string> open;
+  std::vector<Link> part;
+  std::uint64_t lastHeading = 0;
+  const auto end = [&](const std::vector<std::string>& ended) {
+    if (ended.empty()) return;
+    parts.push_back(part);
+    for (const auto& id : ended) shown[id] = parts.size() - 1;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::uint64_t number = i + 1;
+    const std::string& line = lines[i];
+    if (!platform::Contains(line, "[#")) {
+      if (open.empty()) continue;
+      if (const auto link = core::SplitLinkLine(line))
+        part.push_back({number, std::string(link->target)});
+      continue;
+    }
+    const auto ids = core::HeadingIds(line);
+    std::vector<std::string> next;
+    std::vector<std::string> ended;
+    for (const auto& id : open) {
+      const bool named = std::find(ids.begin(), ids.end(), id) != ids.end();
+      (number > lastHeading + 1 && named ? next : ended).push_back(id);
+    }
+    end(ended);
+    for (const auto& id : ids) {
+      if (first.emplace(id, number).second) {
+        next.push_back(id);
+      } else if (std::find(next.begin(), next.end(), id) == next.end()) {
+        findings.push_back({Kind::HiddenHeading, number, id, first[id]});
+      }
+    }
+    open = next;
+    part.clear();
+    lastHeading = number;
+  }
+  end(open);
+  for (const auto& links : parts) {
+    for (const auto& link : links) {
+      if (!first.count(link.target))
+        findings.push_back({Kind::MissingTarget, link.line, link.target, 0});
+    }
+  }
+  std::set<std::string> reached;
+  if (!first.count("")) {
+    findings.push_back({Kind::NoContents, 0, "", 0});
+  } else {
+    std::vector<std::string> queue{""};
+    reached.insert("");
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const auto it = shown.find(queue[q]);
+      if (it == shown.end()) continue;
+      for (const auto& link : parts[it->second]) {
+        if (first.count(link.target) && reached.insert(link.target).second)
+          queue.push_back(link.target);
+      }
+    }
+  }
+  std::vector<std::pair<std::uint64_t, std::string>> unreached;
+  for (const auto& [id, line] : first) {
+    if (!reached.count(id)) unreached.emplace_back(line, id);
+  }
+  std::sort(unreached.begin(), unreached.end());
+  for (const auto& [line, id] : unreached) findings.push_back({Kind::Unreached, line, id, 0});
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const cli::Finding& a, const cli::Finding& b) { return a.line < b.line; });
+  return findings;
+}
+
+bool SameFindings(const std::vector<cli::Finding>& a, const std::vector<cli::Finding>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.kind == y.kind && x.line == y.line && x.pageId == y.pageId &&
+           x.otherLine == y.otherLine;
+  });
+}
+
+// The check reads the book in chunks and looks only at the lines that may
+// matter; with any chunk size it finds what the line-by-line check finds.
+void CheckCheck(std::string_view book, const std::vector<std::string>& lines,
+                std::uint32_t choice) {
+  const auto expected = ReferenceCheck(lines);
+  std::istringstream in{std::string(book)};
+  FUZZ_CHECK(SameFindings(cli::CheckBook(in), expected));
+  std::istringstream again{std::string(book)};
+  FUZZ_CHECK(SameFindings(cli::CheckBook(again, 16 + choice % 200), expected));
+}
+
 }  // namespace
 }  // namespace brisca
 
@@ -271,8 +373,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = fuzz::ScratchDir() / "book.txt";
   fuzz::WriteBytes(file, book);
   core::RenderPage(saved, file, static_cast<int>(choice >> 8) % 5);
-  std::istringstream in{std::string(book)};
-  cli::CheckBook(in);
+  CheckCheck(book, lines, choice >> 12);
   CheckSave(book, saved, choice >> 4);
   CheckStep(book);
   return 0;

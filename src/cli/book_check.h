@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/book_reader.h"
+
 namespace brisca::cli {
 
 struct Finding {
@@ -20,7 +22,9 @@ struct Finding {
   std::uint64_t otherLine = 0;  // HiddenHeading: the line where the shown page starts
 };
 
-// Findings in line order. Reads the book once, as a stream.
-std::vector<Finding> CheckBook(std::istream& book);
+// Findings in line order. Reads the book once, as a stream, in chunks of
+// `chunkBytes`.
+std::vector<Finding> CheckBook(std::istream& book,
+                               std::size_t chunkBytes = core::BookReader::kChunkBytes);
 
 }  // namespace brisca::cli

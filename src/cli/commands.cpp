@@ -315,8 +315,6 @@ int Step(Context& ctx) {
   return kExitOk;
 }
 
-std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932).text; }
-
 int Check(Context& ctx) {
   if (!WantWords(ctx, 2, 2, "check BOOK")) return kExitUsage;
   const fs::path book = ctx.words[1];
@@ -325,26 +323,42 @@ int Check(Context& ctx) {
   if (!core::OpenBookForReading(book, in))
     return Fail(ctx, kExitFindings, book.string() + ": cannot be read");
   const auto findings = CheckBook(in);
+  // A large book can have many thousand findings: one codec for all of them,
+  // and identifiers of ASCII bytes, the same in UTF-8, are not converted.
+  platform::Cp932Decoder decode;
+  const auto shown = [&decode](std::string_view cp932) {
+    const bool ascii = std::all_of(cp932.begin(), cp932.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? std::string(cp932) : decode(cp932).text;
+  };
+  constexpr std::size_t kReportBlock = std::size_t{64} << 10;
+  std::string report;
   for (const auto& f : findings) {
     const std::string where = "line " + std::to_string(f.line) + ": ";
     switch (f.kind) {
       case Finding::Kind::MissingTarget:
-        ctx.out << where << "link [" << Shown(f.pageId)
-                << "] names a page the book does not have\n";
+        report += where + "link [" + shown(f.pageId) + "] names a page the book does not have\n";
         break;
-      case Finding::Kind::HiddenHeading:
-        ctx.out << where << "heading [#" << Shown(f.pageId) << "] is never shown (page [#"
-                << Shown(f.pageId) << "] starts at line " << f.otherLine << ")\n";
+      case Finding::Kind::HiddenHeading: {
+        const std::string id = shown(f.pageId);
+        report += where + "heading [#" + id + "] is never shown (page [#" + id +
+                  "] starts at line " + std::to_string(f.otherLine) + ")\n";
         break;
+      }
       case Finding::Kind::Unreached:
-        ctx.out << where << "page [#" << Shown(f.pageId)
-                << "] is not reached by any link from the contents page\n";
+        report += where + "page [#" + shown(f.pageId) +
+                  "] is not reached by any link from the contents page\n";
         break;
       case Finding::Kind::NoContents:
-        ctx.out << "the book has no contents page [#]\n";
+        report += "the book has no contents page [#]\n";
         break;
     }
+    if (report.size() >= kReportBlock) {
+      ctx.out << report;
+      report.clear();
+    }
   }
+  ctx.out << report;
   return findings.empty() ? kExitOk : kExitFindings;
 }
 

@@ -104,31 +104,37 @@ bool OpenBookForReading(const std::filesystem::path& book, std::ifstream& in) {
 
 namespace {
 
-// Whether some line of `in` (to its end or a 0x1A) is `maxLineBytes` long or
-// longer, for a limit above the chunk size: a line that long spans chunks, so
-// only the bytes before each chunk's first LF and after its last one count,
-// and the lines in between are never looked at one by one.
-bool HasLineSpanningChunks(std::istream& in, std::vector<char>& chunk, std::size_t maxLineBytes) {
-  std::uint64_t lineBytes = 0;
-  for (;;) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) return false;
-    const char* p = chunk.data();
-    const void* stop = std::memchr(p, kEndOfBook, got);
-    const std::size_t size =
-        stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - p) : got;
-    if (const void* first = std::memchr(p, '\n', size)) {
-      lineBytes += static_cast<std::uint64_t>(static_cast<const char*>(first) - p);
-      if (lineBytes >= maxLineBytes) return true;
-      const auto* last = static_cast<const char*>(::memrchr(p, '\n', size));
-      lineBytes = static_cast<std::uint64_t>(p + size - (last + 1));
-    } else {
-      lineBytes += size;
+// Whether some line of `in` (from `start` to its end or a 0x1A) may be
+// `maxLineBytes` long or longer. Such a line holds no LF and no 0x1A across
+// at least one whole stretch [k * half, (k + 1) * half) of half its length
+// counted from `start`, so a book where every whole stretch holds one of them
+// has no such line. Telling so reads each stretch only up to its first LF: a
+// few kilobytes per 8 MiB instead of the whole book. False positives (text
+// after a 0x1A) only cost the exact scan.
+bool MayHoldLongLine(std::istream& in, std::streampos start, std::size_t maxLineBytes) {
+  in.seekg(0, std::ios::end);
+  const std::streampos fileEnd = in.tellg();
+  if (fileEnd == std::streampos(-1)) return true;
+  const auto size = static_cast<std::uint64_t>(fileEnd - start);
+  const std::uint64_t half = maxLineBytes / 2;
+  char probe[4096];
+  for (std::uint64_t from = 0; from + half <= size; from += half) {
+    in.clear();
+    in.seekg(start + static_cast<std::streamoff>(from));
+    bool ended = false;
+    for (std::uint64_t looked = 0; !ended && looked < half;) {
+      const auto want =
+          static_cast<std::streamsize>(std::min<std::uint64_t>(sizeof probe, half - looked));
+      in.read(probe, want);
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (got == 0) return true;
+      ended = std::memchr(probe, '\n', got) != nullptr ||
+              std::memchr(probe, kEndOfBook, got) != nullptr;
+      looked += got;
     }
-    if (lineBytes >= maxLineBytes) return true;
-    if (stop != nullptr) return false;
+    if (!ended) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -136,11 +142,11 @@ bool HasLineSpanningChunks(std::istream& in, std::vector<char>& chunk, std::size
 std::optional<std::uint64_t> FindLongLine(std::istream& in, std::size_t maxLineBytes) {
   std::vector<char> chunk(BookReader::kChunkBytes);
   // Books nearly never hold such a line: the quick test decides, and only a
-  // book that fails it is read again, line by line, for the line's number.
+  // book that fails it is read, line by line, for the line's number.
   if (maxLineBytes > chunk.size()) {
     const std::streampos start = in.tellg();
     if (start != std::streampos(-1)) {
-      if (!HasLineSpanningChunks(in, chunk, maxLineBytes)) return std::nullopt;
+      if (!MayHoldLongLine(in, start, maxLineBytes)) return std::nullopt;
       in.clear();
       in.seekg(start);
     }
@@ -228,17 +234,22 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
   }
 }
 
-std::vector<std::string> HeadingIds(std::string_view line) {
-  std::vector<std::string> ids;
+void HeadingIdViews(std::string_view line, std::vector<std::string_view>& ids) {
+  ids.clear();
   for (std::size_t open = platform::Find(line, kHeadingMarker); open != platform::kNpos;
        open = platform::Find(line, kHeadingMarker, open + kHeadingMarker.size())) {
     const std::size_t start = open + kHeadingMarker.size();
     const std::size_t close = platform::Find(line, "]", start);
     if (close == platform::kNpos) continue;
-    std::string id(line.substr(start, close - start));
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    const std::string_view id = line.substr(start, close - start);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   }
-  return ids;
+}
+
+std::vector<std::string> HeadingIds(std::string_view line) {
+  std::vector<std::string_view> views;
+  HeadingIdViews(line, views);
+  return {views.begin(), views.end()};
 }
 
 std::optional<LinkLine> SplitLinkLine(std::string_view line) {

@@ -76,6 +76,9 @@ bool ScanPage(std::istream& in, std::string_view pageId, const PageScanSink& sin
 // id ending at the first "]" after its "[#" (an id holding "]" could never be
 // named by a link). Each id once, in line order; empty for a line without one.
 std::vector<std::string> HeadingIds(std::string_view line);
+// The same as views into `line`, in a vector the caller keeps, so a scan of
+// many heading lines allocates nothing per line.
+void HeadingIdViews(std::string_view line, std::vector<std::string_view>& ids);
 
 // The parts of a link line: a body line holding both "[" and "]".
 struct LinkLine {

@@ -136,6 +136,25 @@ bool BookReader::NextRunWithout(std::string_view marker, std::string_view& run) 
   }
 }
 
+bool BookReader::NextLines(std::string_view& lines) {
+  for (;;) {
+    const char* base = m_buffer.get();
+    if (m_begin < m_end) {
+      if (const void* last = memrchr(base + m_begin, '\n', m_end - m_begin)) {
+        const auto limit = static_cast<std::size_t>(static_cast<const char*>(last) - base) + 1;
+        lines = {base + m_begin, limit - m_begin};
+        m_begin = limit;
+        return true;
+      }
+    }
+    if (Refill()) continue;
+    if (m_longLine || m_begin == m_end) return false;
+    lines = {m_buffer.get() + m_begin, m_end - m_begin};
+    m_begin = m_end;
+    return true;
+  }
+}
+
 bool BookReader::NextBlock(std::string_view marker, std::string_view& block) {
   // Offsets count from m_begin, which a refill moves to the front of the buffer.
   std::size_t searched = 0;  // the next line start still to be searched

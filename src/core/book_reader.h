@@ -44,6 +44,12 @@ class BookReader {
   // Lets a copy move a large book in big blocks instead of line by line.
   bool NextRunWithout(std::string_view marker, std::string_view& run);
 
+  // Every complete line the buffer holds next, with the line ends as the file
+  // holds them, or the book's last line when it has no line end. Lets a scan
+  // look for what it wants across a whole chunk instead of line by line. The
+  // view stays valid until the next call. False at the end of the book.
+  bool NextLines(std::string_view& lines);
+
   // The next line and every line after it up to, not including, the next
   // line that holds `marker` on a character boundary, as one block with the
   // line ends as the file holds them; up to the end of the book when no such

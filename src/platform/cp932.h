@@ -42,6 +42,16 @@ inline bool Contains(std::string_view text, std::string_view marker) {
 // character is a second byte, spread over far more values than first bytes.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);
 
+// Whether the byte at `p` starts a character of the text that starts at
+// `begin` (itself a character boundary, such as the start of a line): the
+// nearest byte before `p` that can be no lead byte ends a character, and lead
+// bytes after it pair up. Looks back only over the lead bytes right before `p`.
+bool StartsCharacter(const char* begin, const char* p);
+
+// How many times `byte` stands in [begin, end): line numbers for a whole
+// chunk of a book at once, without looking at its lines one by one.
+std::size_t CountByte(const char* begin, const char* end, char byte);
+
 // Compares two names as Windows compares section, key and registry names:
 // ASCII letters in any case, a double-byte character only as the same two
 // bytes (its second byte may look like a letter: ア 83 41, ヂ 83 61).

@@ -140,6 +140,16 @@ TEST(FindLongLine, ALimitAboveTheChunkIsFoundAcrossChunks) {
       {std::string(limit - 1, 'x') + "\n" + std::string(limit, 'y'), 2},
       {std::string(limit / 2, 'x') + "\x1A" + std::string(limit, 'y'), std::nullopt},
       {std::string(3 * BookReader::kChunkBytes, '\n'), std::nullopt},
+      // Only the start of each stretch of half the limit is looked at: a long
+      // line is found wherever it starts, and lines just short of the limit
+      // that leave a stretch without LF are not taken for long ones.
+      {std::string(limit / 3, 'x') + "\n" + std::string(limit, 'y') + "\n", 2},
+      {"\n" + std::string(limit - 1, 'x') + "\n" + std::string(limit - 1, 'y') + "\n" +
+           std::string(limit - 1, 'z'),
+       std::nullopt},
+      {"\n" + std::string(limit - 1, 'x') + "\n" + std::string(limit - 1, 'y') + "\n" +
+           std::string(limit, 'z'),
+       4},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.bytes);
