@@ -42,44 +42,54 @@ class TextStore {
   std::vector<std::size_t> m_starts;
 };
 
-// Page numbers by identifier in an open-addressed table of page numbers.
+// Page numbers by identifier in an open-addressed table. Each slot keeps its
+// identifier's hash, so a probe compares texts only when the hashes agree
+// and growing never reads the texts again.
 class PageTable {
  public:
   explicit PageTable(const TextStore& ids) : m_ids(ids) {}
 
   std::uint32_t Find(std::string_view id) const {
     if (m_slots.empty()) return kNone;
+    const std::uint32_t hash = Hash(id);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = Hash(id) & mask;; i = (i + 1) & mask) {
-      if (m_slots[i] == kNone) return kNone;
-      if (m_ids.Get(m_slots[i]) == id) return m_slots[i];
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.page == kNone) return kNone;
+      if (slot.hash == hash && m_ids.Get(slot.page) == id) return slot.page;
     }
   }
   // `page` is the number its identifier has in the store.
   void Insert(std::uint32_t page) {
     if ((m_used + 1) * 4 > m_slots.size() * 3) Grow();
-    Place(page);
+    Place({page, Hash(m_ids.Get(page))});
     ++m_used;
   }
 
  private:
-  static std::size_t Hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
-  void Place(std::uint32_t page) {
+  struct Slot {
+    std::uint32_t page = kNone;
+    std::uint32_t hash = 0;
+  };
+  static std::uint32_t Hash(std::string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+  }
+  void Place(Slot slot) {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = Hash(m_ids.Get(page)) & mask;
-    while (m_slots[i] != kNone) i = (i + 1) & mask;
-    m_slots[i] = page;
+    std::size_t i = slot.hash & mask;
+    while (m_slots[i].page != kNone) i = (i + 1) & mask;
+    m_slots[i] = slot;
   }
   void Grow() {
-    std::vector<std::uint32_t> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 1024 : old.size() * 2, kNone);
-    for (const std::uint32_t page : old) {
-      if (page != kNone) Place(page);
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.page != kNone) Place(slot);
     }
   }
 
   const TextStore& m_ids;
-  std::vector<std::uint32_t> m_slots;
+  std::vector<Slot> m_slots;
   std::size_t m_used = 0;
 };
 

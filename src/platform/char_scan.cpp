@@ -32,7 +32,11 @@ class SecondBytes {
     const std::uint64_t oddRuns = pairs & ~evenRuns;
     const std::uint64_t second =
         ((evenRuns << 1) & kOddBits) | ((oddRuns << 1) & kEvenBits) | carried;
-    m_firstIsSecond = (lead >> 63) & ~(second >> 63);
+    // The next block's first byte is a second byte when the run of lead bytes
+    // that ends this block is odd: it starts after a byte that is no lead
+    // byte. Only a block of lead bytes alone passes on what it was given.
+    // Taken this way, the next block need not wait for this one's sums.
+    m_firstIsSecond = ~lead == 0 ? carried : static_cast<std::uint64_t>(__builtin_clzll(~lead) & 1);
     return second;
   }
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -265,6 +266,8 @@ Conversion Cp932ToUtf8(std::string_view cp932) {
     return Convert(cp932, kUtf8, kCp932, kReplacementCharacter, true);
   static const Utf8Table table;
   Conversion result;
+  // Each character is stored as four bytes at once, the fourth overwritten
+  // by the next character.
   result.text.resize(cp932.size() * 3 / 2 + 4);
   std::size_t used = 0;
   std::size_t pos = 0;
@@ -283,11 +286,16 @@ Conversion Cp932ToUtf8(std::string_view cp932) {
     // The codec converts the rest from here, so a character it does not
     // convert is reported exactly as it reports it.
     if (packed == 0) break;
-    const std::size_t bytes = packed >> 24;
-    if (used + bytes > result.text.size()) result.text.resize(result.text.size() * 2 + 4);
-    for (std::size_t i = 0; i < bytes; ++i)
-      result.text[used + i] = static_cast<char>(packed >> (8 * i));
-    used += bytes;
+    if (used + 4 > result.text.size()) result.text.resize(result.text.size() * 2);
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint32_t bytes = packed & 0x00FFFFFF;
+      std::memcpy(result.text.data() + used, &bytes, sizeof bytes);
+    } else {
+      for (std::size_t i = 0; i < 3; ++i) {
+        result.text[used + i] = static_cast<char>(packed >> (8 * i));
+      }
+    }
+    used += packed >> 24;
     pos += len;
   }
   result.text.resize(used);
