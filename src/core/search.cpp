@@ -183,6 +183,21 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
         word.anchorForms = std::move(*forms);
       }
     }
+    if (!word.plain && !word.plainRun.empty()) {
+      const std::string_view folded = word.folded;
+      const std::size_t runEnd = word.plainRunAt + word.plainRun.size();
+      std::optional<std::vector<std::string>> beside;
+      if (runEnd < folded.size()) {
+        beside = RawForms(folded.substr(runEnd, platform::CharLength(folded, runEnd)));
+      } else if (word.plainRunAt > 0) {
+        // The character before the run: the last one that starts before it.
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < word.plainRunAt; i += platform::CharLength(folded, i)) last = i;
+        beside = RawForms(folded.substr(last, word.plainRunAt - last));
+        word.besideRunIsAfter = false;
+      }
+      if (beside) word.besideRunForms = std::move(*beside);
+    }
     m_words.push_back(std::move(word));
   }
 }
@@ -215,6 +230,28 @@ bool SearchMatcher::MayHold(const Word& w, std::string_view visible) {
   return false;
 }
 
+bool SearchMatcher::BesideRunMayHold(const Word& w, std::string_view visible, std::size_t at) {
+  const auto& forms = w.besideRunForms;
+  if (w.besideRunIsAfter) {
+    // A form that is a half-width kana may be followed by its voiced mark.
+    const std::string_view after = visible.substr(at + w.plainRun.size());
+    return std::any_of(forms.begin(), forms.end(),
+                       [after](const std::string& form) { return after.starts_with(form); });
+  }
+  // Before the run, a form may also stand before a voiced mark that joins it.
+  // A form matched across characters only costs the closer look.
+  std::string_view before = visible.substr(0, at);
+  const auto endsWithForm = [&forms](std::string_view text) {
+    return std::any_of(forms.begin(), forms.end(),
+                       [text](const std::string& form) { return text.ends_with(form); });
+  };
+  if (endsWithForm(before)) return true;
+  if (before.empty()) return false;
+  const auto last = static_cast<unsigned char>(before.back());
+  return (last == kHalfVoicedMark || last == kHalfSemiVoicedMark) &&
+         endsWithForm(before.substr(0, before.size() - 1));
+}
+
 bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::string& folded) {
   // Every place the word stands in folded text holds its plain run, whose
   // characters have no other raw form: the run stands as it is in the
@@ -226,6 +263,8 @@ bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::s
   const auto* lineEnd = lineBegin + visible.size();
   for (std::size_t at = FindAtBoundary(visible, w.plainRun); at != std::string_view::npos;
        at = FindAtBoundary(visible, w.plainRun, at + w.plainRun.size())) {
+    // The character beside the run decides most places without folding.
+    if (!w.besideRunForms.empty() && !BesideRunMayHold(w, visible, at)) continue;
     std::size_t from = 0;
     if (at > before) {
       from = at - before;

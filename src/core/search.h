@@ -80,6 +80,12 @@ class SearchMatcher {
     // holds the run as it stands.
     std::string plainRun;
     std::size_t plainRunAt = 0;  // where the run stands in `folded`
+    // Raw forms of the folded character right after the run (or, for a run
+    // that ends the word, right before it): visible text holding the word
+    // holds one of them there. Empty when the run is the whole word or the
+    // character gives no such test.
+    std::vector<std::string> besideRunForms;
+    bool besideRunIsAfter = true;
   };
   struct LineHits;
   // False when the word cannot stand in the visible text: its plain run, or
@@ -88,6 +94,9 @@ class SearchMatcher {
   // Whether the word stands in the visible text in folded form, folding only
   // the text around each place where its plain run stands. `folded` is scratch.
   static bool FindNearRuns(const Word& w, std::string_view visible, std::string& folded);
+  // Whether the character beside the plain run found at `at` in visible text
+  // can fold to the word's character there.
+  static bool BesideRunMayHold(const Word& w, std::string_view visible, std::size_t at);
   // Looks for the words in one line of visible text; words found already
   // only when `needAny` (the line's own hits matter). `folded` is scratch.
   void FindInLine(std::string_view visible, bool needAny, LineHits& hits,

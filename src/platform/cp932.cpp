@@ -58,8 +58,47 @@ std::size_t Find(std::string_view text, std::string_view marker, std::size_t fro
   }
 }
 
+namespace {
+
+// How often a byte of a needle is met in Japanese CP932 text, roughly, by the
+// kind of character it belongs to: lower is rarer. Second bytes of kanji are
+// spread over nearly 190 values; first bytes of kana and symbols (0x81-0x83)
+// and the second byte of "ー" are met all the time.
+int ByteCommonness(std::string_view needle, std::size_t pos, std::size_t charStart) {
+  const auto c = static_cast<unsigned char>(needle[pos]);
+  if (c == '#') return 0;
+  if (pos == charStart + 1) {
+    const auto lead = static_cast<unsigned char>(needle[charStart]);
+    if (lead == 0x81) return c == 0x5B ? 9 : 5;      // symbols; 0x815B is "ー"
+    return lead == 0x82 ? 4 : lead == 0x83 ? 3 : 1;  // hiragana, katakana, kanji
+  }
+  if (IsLeadByte(c) && pos + 1 < needle.size()) return c <= 0x83 ? 10 : 6;
+  if (c == ' ' || c == '<' || c == '>') return 8;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? 2 : 5;
+}
+
+// The needle's rarest byte, the last of equally rare ones.
+std::size_t RarestByte(std::string_view needle) {
+  std::size_t best = needle.size() - 1;
+  int bestCommonness = 1 << 30;
+  for (std::size_t i = 0; i < needle.size();) {
+    const std::size_t length = CharLength(needle, i);
+    for (std::size_t k = i; k < i + length; ++k) {
+      const int commonness = ByteCommonness(needle, k, i);
+      if (commonness <= bestCommonness) {
+        best = k;
+        bestCommonness = commonness;
+      }
+    }
+    i += length;
+  }
+  return best;
+}
+
+}  // namespace
+
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
-  const std::size_t anchor = std::min(needle.find('#'), needle.size() - 1);
+  const std::size_t anchor = needle.size() == 1 ? 0 : RarestByte(needle);
   const char key = needle[anchor];
   const std::size_t after = needle.size() - anchor;
   const char* p = begin + anchor;

@@ -45,6 +45,13 @@ const MatchCase kMatches[] = {
     {"half-width katakana with voiced marks", "[#1]t\r\nｶﾞｲﾄﾞﾌﾞｯｸ\r\n", "ガイドブック", "1"},
     {"full-width katakana found by half-width words", "[#1]t\r\nポート\r\n", "ﾎﾟｰﾄ", "1"},
     {"a voiced kana is not its plain kana", "[#1]t\r\nｶﾞｲﾄﾞ\r\n", "カイト", "-"},
+    // Folded only where the kana beside a run of plain characters can be the word's.
+    {"half-width kana after plain ones", "[#1]t\r\nフェリｰ港\r\n[#2]t\r\nフェリ港ｰ\r\n", "フェリー",
+     "1"},
+    {"a voiced half-width kana before plain ones", "[#1]t\r\n港ｶﾞフェリ\r\n[#2]t\r\nｶﾞ港フェリ\r\n",
+     "ガフェリ", "1"},
+    {"a semi-voiced half-width kana before plain ones", "[#1]t\r\nﾎﾟ港\r\n[#2]t\r\nﾎﾞ港\r\n",
+     "ポ港", "1"},
     {"hiragana and katakana stay apart", "[#1]t\r\nがいど\r\n[#2]t\r\nガイド\r\n", "ガイド", "2"},
     {"a word split by tags", "[#1]t\r\nソフト<b>表</b>示\r\n", "表示", "1"},
     {"tag names and attributes are no text", "[#1]t\r\n<font color=red>x</font>\r\n", "font", "-"},

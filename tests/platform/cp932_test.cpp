@@ -65,6 +65,24 @@ TEST(Cp932, MarkerSearchAgreesWithAWalkByCharacters) {
   }
 }
 
+// The raw byte search picks a rare byte of the needle to look for; wherever
+// that byte stands, it finds the first place the whole needle stands.
+TEST(Cp932, ByteSearchFindsTheFirstPlaceWhateverItLooksFor) {
+  const std::string_view pieces[] = {"\x93\x95", "\x91\xE4", "\x81\x5B", "\x83\x74", "\x82\xA0",
+                                     "#",        "[",        "a",        "\x95",     "\xE4"};
+  std::mt19937 random(932);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    std::string needle;
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += pieces[random() % 10];
+    for (int i = 1 + static_cast<int>(random() % 3); i > 0; --i) needle += pieces[random() % 10];
+    const char* hit = FindBytes(text.data(), text.data() + text.size(), needle);
+    const std::size_t expected = text.find(needle);
+    ASSERT_EQ(hit == nullptr ? kNpos : static_cast<std::size_t>(hit - text.data()), expected)
+        << text << " / " << needle;
+  }
+}
+
 TEST(Cp932, CutNeverSplitsACharacter) {
   struct Case {
     std::string_view text;
