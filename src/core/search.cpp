@@ -200,6 +200,15 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
     }
     m_words.push_back(std::move(word));
   }
+  const bool everyWordAnchored = std::all_of(m_words.begin(), m_words.end(),
+                                             [](const Word& w) { return !w.anchorForms.empty(); });
+  if (everyWordAnchored) {
+    for (const Word& w : m_words) {
+      m_siftForms.insert(m_siftForms.end(), w.anchorForms.begin(), w.anchorForms.end());
+    }
+    std::sort(m_siftForms.begin(), m_siftForms.end());
+    m_siftForms.erase(std::unique(m_siftForms.begin(), m_siftForms.end()), m_siftForms.end());
+  }
 }
 
 bool SearchMatcher::MayMatch(std::string_view raw) const {
@@ -336,7 +345,28 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
   bool bodyHit = false;
   std::string_view firstShown;
   std::size_t pos = 0;
+  // Where each anchor form next stands in the body, as far as looked.
+  constexpr std::size_t kNotLooked = std::string_view::npos - 1;
+  std::vector<std::size_t> nextForm(m_siftForms.size(), kNotLooked);
   while (pos < body.size() && !(hits.left == 0 && bodyHit)) {
+    if (!firstShown.empty() && !m_siftForms.empty()) {
+      // Lines without an anchor of any word cannot hit: step to the first
+      // line that holds one, searching the body rather than each line.
+      std::size_t next = std::string_view::npos;
+      for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
+        if (nextForm[i] == kNotLooked || nextForm[i] < pos) {
+          const char* hit =
+              platform::FindBytes(body.data() + pos, body.data() + body.size(), m_siftForms[i]);
+          nextForm[i] =
+              hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - body.data());
+        }
+        next = std::min(next, nextForm[i]);
+      }
+      if (next == std::string_view::npos) break;
+      if (const void* lineEnd = memrchr(body.data() + pos, '\n', next - pos)) {
+        pos = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - body.data()) + 1;
+      }
+    }
     const std::size_t nl = body.find('\n', pos);
     std::string_view line =
         body.substr(pos, nl == std::string_view::npos ? body.size() - pos : nl - pos);

@@ -104,6 +104,9 @@ class SearchMatcher {
   void BuildExcerpt(std::string_view line, SearchHit& hit) const;
 
   std::vector<Word> m_words;
+  // Every anchor form of every word, when each word has some: a body line
+  // holding none of them cannot hold a word.
+  std::vector<std::string> m_siftForms;
 };
 
 enum class SearchStatus { Done, ReadError };

@@ -58,57 +58,49 @@ std::size_t Find(std::string_view text, std::string_view marker, std::size_t fro
   }
 }
 
-namespace {
-
-// How often a byte of a needle is met in Japanese CP932 text, roughly, by the
-// kind of character it belongs to: lower is rarer. Second bytes of kanji are
-// spread over nearly 190 values; first bytes of kana and symbols (0x81-0x83)
-// and the second byte of "ー" are met all the time.
-int ByteCommonness(std::string_view needle, std::size_t pos, std::size_t charStart) {
-  const auto c = static_cast<unsigned char>(needle[pos]);
-  if (c == '#') return 0;
-  if (pos == charStart + 1) {
-    const auto lead = static_cast<unsigned char>(needle[charStart]);
-    if (lead == 0x81) return c == 0x5B ? 9 : 5;      // symbols; 0x815B is "ー"
-    return lead == 0x82 ? 4 : lead == 0x83 ? 3 : 1;  // hiragana, katakana, kanji
-  }
-  if (IsLeadByte(c) && pos + 1 < needle.size()) return c <= 0x83 ? 10 : 6;
-  if (c == ' ' || c == '<' || c == '>') return 8;
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? 2 : 5;
-}
-
-// The needle's rarest byte, the last of equally rare ones.
-std::size_t RarestByte(std::string_view needle) {
-  std::size_t best = needle.size() - 1;
-  int bestCommonness = 1 << 30;
-  for (std::size_t i = 0; i < needle.size();) {
-    const std::size_t length = CharLength(needle, i);
-    for (std::size_t k = i; k < i + length; ++k) {
-      const int commonness = ByteCommonness(needle, k, i);
-      if (commonness <= bestCommonness) {
-        best = k;
-        bestCommonness = commonness;
-      }
-    }
-    i += length;
-  }
-  return best;
-}
-
-}  // namespace
-
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
-  const std::size_t anchor = needle.size() == 1 ? 0 : RarestByte(needle);
-  const char key = needle[anchor];
-  const std::size_t after = needle.size() - anchor;
-  const char* p = begin + anchor;
-  while (p < end) {
-    p = static_cast<const char*>(std::memchr(p, key, static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return nullptr;
-    if (static_cast<std::size_t>(end - p) < after) return nullptr;
-    const char* start = p - anchor;
-    if (std::memcmp(start, needle.data(), needle.size()) == 0) return start;
-    ++p;
+  const std::size_t size = needle.size();
+  if (size == 1) {
+    return static_cast<const char*>(std::memchr(
+        begin, needle[0], static_cast<std::size_t>(std::max(end - begin, ptrdiff_t{0}))));
+  }
+  if (end - begin < static_cast<std::ptrdiff_t>(size)) return nullptr;
+  // A '#' (the heading marker's) is rare in book text and never a second
+  // byte: the library's byte search for it is the fastest way.
+  if (const std::size_t anchor = needle.find('#'); anchor != std::string_view::npos) {
+    for (const char* p = begin + anchor; p < end; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '#', static_cast<std::size_t>(end - p)));
+      if (p == nullptr || static_cast<std::size_t>(end - p) < size - anchor) return nullptr;
+      if (std::memcmp(p - anchor, needle.data(), size) == 0) return p - anchor;
+    }
+    return nullptr;
+  }
+  // A place holds the needle's first byte and, size - 1 bytes on, its last
+  // byte: looked for as a pair, sixteen places at a time. Single bytes of
+  // Japanese text repeat too often to be looked for alone (0x95 starts 表
+  // and ends 灯), pairs seldom do.
+  const char first = needle.front();
+  const char last = needle.back();
+  const auto rest = [&](const char* at) {
+    return std::memcmp(at + 1, needle.data() + 1, size - 2) == 0;
+  };
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i firsts = _mm_set1_epi8(first);
+  const __m128i lasts = _mm_set1_epi8(last);
+  for (; end - p >= static_cast<std::ptrdiff_t>(size + 15); p += 16) {
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
+    auto pairs = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
+    for (; pairs != 0; pairs &= pairs - 1) {
+      const char* at = p + __builtin_ctz(pairs);
+      if (rest(at)) return at;
+    }
+  }
+#endif
+  for (; end - p >= static_cast<std::ptrdiff_t>(size); ++p) {
+    if (p[0] == first && p[size - 1] == last && rest(p)) return p;
   }
   return nullptr;
 }

@@ -36,10 +36,7 @@ inline bool Contains(std::string_view text, std::string_view marker) {
 }
 
 // First place in [begin, end) where the bytes of `needle` (not empty) stand,
-// characters or not; nullptr when there is none. The byte search runs on the
-// needle's rarest byte in Japanese CP932 text: its '#' when it has one (rare,
-// and never a second byte), else the second byte of a kanji rather than of a
-// kana, and never the first byte of a kana or a symbol, met all the time.
+// characters or not; nullptr when there is none.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);
 
 // Whether the byte at `p` starts a character of the text that starts at
