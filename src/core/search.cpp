@@ -6,6 +6,7 @@
 #include "core/book.h"
 #include "core/text_fold.h"
 #include "core/visible_text.h"
+#include "platform/char_scan.h"
 #include "platform/cp932.h"
 
 namespace brisca::core {
@@ -43,6 +44,14 @@ bool StartsChar(std::string_view text, std::size_t boundary, std::size_t pos) {
 // First place at or after `from` (a character start) where `needle` stands,
 // starting a character.
 std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  if (needle.size() == 1 && !platform::IsLeadByte(static_cast<unsigned char>(needle[0]))) {
+    // Such bytes ("[", "\\", a half-width kana) are second bytes of common
+    // characters; the scan by characters never stops at those.
+    if (from >= text.size()) return std::string_view::npos;
+    const char* hit =
+        platform::FindCharacter(text.data() + from, text.data() + text.size(), needle[0]);
+    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
+  }
   std::size_t boundary = from;
   while (from + needle.size() <= text.size()) {
     const char* rest = text.data() + from;
@@ -56,6 +65,11 @@ std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::
     boundary = from = pos + 1;
   }
   return std::string_view::npos;
+}
+
+std::size_t FindBytesFrom(std::string_view text, std::string_view needle, std::size_t from) {
+  const char* hit = platform::FindBytes(text.data() + from, text.data() + text.size(), needle);
+  return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
 }
 
 // A body line as the reader sees it: a link line by its label. The same split
@@ -304,11 +318,13 @@ void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits&
   for (std::size_t i = 0; i < m_words.size(); ++i) {
     if (hits.found[i] && !needAny) continue;
     const Word& w = m_words[i];
-    // The word's own folded form is canonical: found as it stands, it is
-    // found. Only other forms need the line folded, and only a line that
-    // can hold the word is.
-    bool here = FindAtBoundary(visible, w.folded) != std::string_view::npos;
-    if (!here && !w.plain && !w.plainRun.empty()) {
+    // A word with a plain run is found around the run in any form, its own
+    // included. Another word's own folded form is canonical: found as it
+    // stands, it is found; only other forms need the line folded, and only
+    // a line that can hold the word is.
+    const bool nearRuns = !w.plain && !w.plainRun.empty();
+    bool here = !nearRuns && FindAtBoundary(visible, w.folded) != std::string_view::npos;
+    if (nearRuns) {
       here = FindNearRuns(w, visible, folded);
       foldedReady = false;  // the scratch holds a window now
     } else if (!here && !w.plain && MayHold(w, visible)) {
@@ -355,10 +371,10 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
       std::size_t next = std::string_view::npos;
       for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
         if (nextForm[i] == kNotLooked || nextForm[i] < pos) {
-          const char* hit =
-              platform::FindBytes(body.data() + pos, body.data() + body.size(), m_siftForms[i]);
-          nextForm[i] =
-              hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - body.data());
+          // One byte forms are looked for as characters: their bytes are
+          // second bytes of common characters (ﾌ's of の). `pos` starts a line.
+          nextForm[i] = m_siftForms[i].size() == 1 ? FindAtBoundary(body, m_siftForms[i], pos)
+                                                   : FindBytesFrom(body, m_siftForms[i], pos);
         }
         next = std::min(next, nextForm[i]);
       }
@@ -427,21 +443,43 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
   // Leading blanks are not shown on a page either.
   visible.erase(0, std::min(visible.find_first_not_of(" \t\v\f"), visible.size()));
 
-  // Fold with a map from folded characters back to visible ones.
-  const auto* begin = reinterpret_cast<const unsigned char*>(visible.data());
-  const auto* end = begin + visible.size();
-  for (const unsigned char* p = begin; p < end;) {
-    const FoldedChar f = FoldCharAt(p, end);
-    if (f.size > 0) {
-      foldedAt.push_back(folded.size());
-      visibleAt.push_back(static_cast<std::size_t>(p - begin));
-      folded.append(reinterpret_cast<const char*>(f.bytes), f.size);
+  // Most lines fold to themselves: then the words are looked for in the
+  // visible text as it stands, and no map between the two is built.
+  bool foldsToItself = true;
+  for (std::size_t i = 0; i < visible.size();) {
+    charStarts.push_back(i);
+    const auto c = static_cast<unsigned char>(visible[i]);
+    const bool pair = platform::IsLeadByte(c) && i + 1 < visible.size();
+    if (foldsToItself) {
+      const auto* at = reinterpret_cast<const unsigned char*>(visible.data()) + i;
+      const FoldedChar f = FoldCharAt(at, at + (pair ? 2 : 1));
+      foldsToItself =
+          f.consumed == f.size && f.bytes[0] == at[0] && (f.size == 1 || f.bytes[1] == at[1]);
     }
-    p += f.consumed;
+    i += pair ? 2 : 1;
   }
-  foldedAt.push_back(folded.size());
-  visibleAt.push_back(visible.size());
+  charStarts.push_back(visible.size());
+
+  if (foldsToItself) {
+    folded = visible;
+  } else {
+    // Fold with a map from folded characters back to visible ones.
+    const auto* begin = reinterpret_cast<const unsigned char*>(visible.data());
+    const auto* end = begin + visible.size();
+    for (const unsigned char* p = begin; p < end;) {
+      const FoldedChar f = FoldCharAt(p, end);
+      if (f.size > 0) {
+        foldedAt.push_back(folded.size());
+        visibleAt.push_back(static_cast<std::size_t>(p - begin));
+        folded.append(reinterpret_cast<const char*>(f.bytes), f.size);
+      }
+      p += f.consumed;
+    }
+    foldedAt.push_back(folded.size());
+    visibleAt.push_back(visible.size());
+  }
   const auto toVisible = [&](std::size_t foldedPos) {
+    if (foldsToItself) return foldedPos;
     const auto it = std::lower_bound(foldedAt.begin(), foldedAt.end(), foldedPos);
     return visibleAt[static_cast<std::size_t>(it - foldedAt.begin())];
   };
@@ -462,12 +500,6 @@ void SearchMatcher::BuildExcerpt(std::string_view line, SearchHit& hit) const {
     }
   }
 
-  for (std::size_t i = 0; i < visible.size();) {
-    charStarts.push_back(i);
-    i += platform::IsLeadByte(static_cast<unsigned char>(visible[i])) && i + 1 < visible.size() ? 2
-                                                                                                : 1;
-  }
-  charStarts.push_back(visible.size());
   const auto charIndex = [&](std::size_t byte) {
     return static_cast<std::size_t>(std::lower_bound(charStarts.begin(), charStarts.end(), byte) -
                                     charStarts.begin());

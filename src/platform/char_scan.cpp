@@ -48,7 +48,10 @@ class SecondBytes {
 struct Found {
   std::vector<std::uint32_t>& offsets;
   std::vector<std::uint32_t>* lineEnds;
+  bool firstOnly = false;          // the scan ends at the first byte found
   std::size_t lineEndsBefore = 0;  // in the text before the block
+
+  bool Done() const { return firstOnly && !offsets.empty(); }
 
   void Add(std::uint64_t bits, std::uint32_t offset, std::uint64_t lineEndBits) {
     for (; bits != 0; bits &= bits - 1) {
@@ -68,13 +71,20 @@ struct Found {
 void ScanTail(const char* begin, const char* p, const char* end, std::string_view bytes,
               bool firstIsSecond, Found& found) {
   bool second = firstIsSecond;
+  const auto wanted = [bytes](char c) {
+    for (const char b : bytes) {
+      if (b == c) return true;
+    }
+    return false;
+  };
   for (; p < end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (!second && bytes.find(static_cast<char>(c)) != std::string_view::npos) {
+    if (!second && wanted(static_cast<char>(c))) {
       found.offsets.push_back(static_cast<std::uint32_t>(p - begin));
       if (found.lineEnds != nullptr) {
         found.lineEnds->push_back(static_cast<std::uint32_t>(found.lineEndsBefore));
       }
+      if (found.firstOnly) return;
     }
     if (c == '\n') ++found.lineEndsBefore;
     second = !second && IsLeadByte(c);
@@ -124,6 +134,7 @@ const char* ScanBlocks16(const char* begin, const char* end, std::string_view by
     }
     found.Add(Mask16(hit[0], hit[1], hit[2], hit[3]) & ~second,
               static_cast<std::uint32_t>(p - begin), lineEnds);
+    if (found.Done()) break;
   }
   return p;
 }
@@ -165,6 +176,7 @@ __attribute__((target("avx2,popcnt"))) const char* ScanBlocks32(const char* begi
       lineEnds = Mask32(_mm256_cmpeq_epi8(low, lineEnd), _mm256_cmpeq_epi8(high, lineEnd));
     }
     found.Add(Mask32(hitLow, hitHigh) & ~second, static_cast<std::uint32_t>(p - begin), lineEnds);
+    if (found.Done()) break;
   }
   return p;
 }
@@ -194,11 +206,10 @@ bool HasScanKernel(ScanKernel kernel) {
   return false;
 }
 
-std::size_t FindCharacters(const char* begin, const char* end, std::string_view bytes,
-                           std::vector<std::uint32_t>& offsets,
-                           std::vector<std::uint32_t>* lineEnds, ScanKernel kernel) {
-  if (bytes.empty() || bytes.size() > kMaxScanBytes) return 0;
-  Found found{offsets, lineEnds};
+namespace {
+
+std::size_t Scan(const char* begin, const char* end, std::string_view bytes, Found& found,
+                 ScanKernel kernel) {
   if (kernel == ScanKernel::Best) {
     kernel = HasScanKernel(ScanKernel::Avx2)   ? ScanKernel::Avx2
              : HasScanKernel(ScanKernel::Sse2) ? ScanKernel::Sse2
@@ -213,6 +224,7 @@ std::size_t FindCharacters(const char* begin, const char* end, std::string_view 
     p = ScanBlocks16(begin, end, bytes, seconds, found);
   }
 #endif
+  if (found.Done()) return 0;
   // Whether the tail's first byte is a second byte: the byte before it is a
   // lead byte that is none itself.
   bool firstIsSecond = false;
@@ -222,7 +234,24 @@ std::size_t FindCharacters(const char* begin, const char* end, std::string_view 
     firstIsSecond = (p - run) % 2 == 1;
   }
   ScanTail(begin, p, end, bytes, firstIsSecond, found);
-  return lineEnds != nullptr ? found.lineEndsBefore : 0;
+  return found.lineEnds != nullptr ? found.lineEndsBefore : 0;
+}
+
+}  // namespace
+
+std::size_t FindCharacters(const char* begin, const char* end, std::string_view bytes,
+                           std::vector<std::uint32_t>& offsets,
+                           std::vector<std::uint32_t>* lineEnds, ScanKernel kernel) {
+  if (bytes.empty() || bytes.size() > kMaxScanBytes) return 0;
+  Found found{offsets, lineEnds};
+  return Scan(begin, end, bytes, found, kernel);
+}
+
+const char* FindCharacter(const char* begin, const char* end, char byte, ScanKernel kernel) {
+  std::vector<std::uint32_t> offsets;
+  Found found{offsets, nullptr, true};
+  Scan(begin, end, std::string_view(&byte, 1), found, kernel);
+  return offsets.empty() ? nullptr : begin + offsets.front();
 }
 
 }  // namespace brisca::platform

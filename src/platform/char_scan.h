@@ -31,6 +31,11 @@ std::size_t FindCharacters(const char* begin, const char* end, std::string_view 
                            std::vector<std::uint32_t>* lineEnds = nullptr,
                            ScanKernel kernel = ScanKernel::Best);
 
+// The first byte in [begin, end) that is `byte` (no lead byte) and starts a
+// character, `begin` starting one; nullptr when there is none.
+const char* FindCharacter(const char* begin, const char* end, char byte,
+                          ScanKernel kernel = ScanKernel::Best);
+
 // Whether this processor can run `kernel`.
 bool HasScanKernel(ScanKernel kernel);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace brisca::platform {
@@ -58,6 +59,52 @@ std::size_t Find(std::string_view text, std::string_view marker, std::size_t fro
   }
 }
 
+namespace {
+
+// How often a byte of a needle is met in Japanese CP932 text, roughly, by the
+// kind of character it belongs to: lower is rarer. Second bytes of kanji are
+// spread over nearly 190 values; first bytes of kana and symbols (0x81-0x83)
+// and the second byte of "ー" are met all the time.
+int ByteCommonness(std::string_view needle, std::size_t pos, std::size_t charStart) {
+  const auto c = static_cast<unsigned char>(needle[pos]);
+  if (pos == charStart + 1) {
+    const auto lead = static_cast<unsigned char>(needle[charStart]);
+    if (lead == 0x81) return c == 0x5B ? 9 : 5;      // symbols; 0x815B is "ー"
+    return lead == 0x82 ? 4 : lead == 0x83 ? 3 : 1;  // hiragana, katakana, kanji
+  }
+  if (IsLeadByte(c) && pos + 1 < needle.size()) return c <= 0x83 ? 10 : 6;
+  if (c == ' ' || c == '<' || c == '>') return 8;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? 2 : 5;
+}
+
+// Where the needle's two rarest bytes stand, the nearer first.
+std::pair<std::size_t, std::size_t> RarestPair(std::string_view needle) {
+  std::size_t best = needle.size() - 1;
+  std::size_t second = 0;
+  int bestCommonness = 1 << 30;
+  int secondCommonness = 1 << 30;
+  for (std::size_t i = 0; i < needle.size();) {
+    const std::size_t length = CharLength(needle, i);
+    for (std::size_t k = i; k < i + length; ++k) {
+      const int commonness = ByteCommonness(needle, k, i);
+      if (commonness < bestCommonness) {
+        second = best;
+        secondCommonness = bestCommonness;
+        best = k;
+        bestCommonness = commonness;
+      } else if (commonness < secondCommonness) {
+        second = k;
+        secondCommonness = commonness;
+      }
+    }
+    i += length;
+  }
+  if (second == best) second = best == 0 ? 1 : 0;
+  return {std::min(best, second), std::max(best, second)};
+}
+
+}  // namespace
+
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
   const std::size_t size = needle.size();
   if (size == 1) {
@@ -75,32 +122,43 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
     }
     return nullptr;
   }
-  // A place holds the needle's first byte and, size - 1 bytes on, its last
-  // byte: looked for as a pair, sixteen places at a time. Single bytes of
-  // Japanese text repeat too often to be looked for alone (0x95 starts 表
-  // and ends 灯), pairs seldom do.
-  const char first = needle.front();
-  const char last = needle.back();
+  // A place holds the needle's two rarest bytes where the needle has them:
+  // looked for as a pair, sixteen places at a time. Single bytes of Japanese
+  // text repeat too often to be looked for alone (0x95 starts 表 and ends
+  // 灯), pairs of them seldom do.
+  const auto [near, far] = RarestPair(needle);
+  const char nearByte = needle[near];
+  const char farByte = needle[far];
   const auto rest = [&](const char* at) {
-    return std::memcmp(at + 1, needle.data() + 1, size - 2) == 0;
+    return size == 2 || std::memcmp(at, needle.data(), size) == 0;
   };
   const char* p = begin;
 #if defined(__SSE2__)
-  const __m128i firsts = _mm_set1_epi8(first);
-  const __m128i lasts = _mm_set1_epi8(last);
-  for (; end - p >= static_cast<std::ptrdiff_t>(size + 15); p += 16) {
-    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
+  const __m128i nears = _mm_set1_epi8(nearByte);
+  const __m128i fars = _mm_set1_epi8(farByte);
+  const auto block = [&](const char* at) -> const char* {
+    const __m128i atNear = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + near));
+    const __m128i atFar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + far));
     auto pairs = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atLast, lasts))));
+        _mm_and_si128(_mm_cmpeq_epi8(atNear, nears), _mm_cmpeq_epi8(atFar, fars))));
     for (; pairs != 0; pairs &= pairs - 1) {
-      const char* at = p + __builtin_ctz(pairs);
-      if (rest(at)) return at;
+      const char* start = at + __builtin_ctz(pairs);
+      if (rest(start)) return start;
     }
+    return nullptr;
+  };
+  const auto lastBlock = static_cast<std::ptrdiff_t>(size + 15);
+  if (end - begin >= lastBlock) {
+    for (; end - p >= lastBlock; p += 16) {
+      if (const char* hit = block(p)) return hit;
+    }
+    // The last places, in one block that overlaps places already looked at
+    // and found wanting, so the first pair it finds is still the first.
+    return p < end - size + 1 ? block(end - lastBlock) : nullptr;
   }
 #endif
   for (; end - p >= static_cast<std::ptrdiff_t>(size); ++p) {
-    if (p[0] == first && p[size - 1] == last && rest(p)) return p;
+    if (p[near] == nearByte && p[far] == farByte && rest(p)) return p;
   }
   return nullptr;
 }

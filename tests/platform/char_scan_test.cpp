@@ -92,9 +92,15 @@ TEST(CharScan, AgreesWithAWalkByCharacters) {
     }
     const std::string_view bytes = byteSets[random() % std::size(byteSets)];
     const auto expected = WalkByCharacters(text, bytes);
+    // The first of one byte alone, as a search for one character finds it.
+    const auto alone = WalkByCharacters(text, bytes.substr(0, 1));
     for (const ScanKernel kernel : kKernels) {
       if (!HasScanKernel(kernel)) continue;
       ASSERT_EQ(Scan(text, bytes, kernel), expected)
+          << "round " << round << " kernel " << static_cast<int>(kernel);
+      const char* first = FindCharacter(text.data(), text.data() + text.size(), bytes[0], kernel);
+      ASSERT_EQ(first == nullptr ? -1 : first - text.data(),
+                alone.empty() ? -1 : static_cast<std::ptrdiff_t>(alone.front()))
           << "round " << round << " kernel " << static_cast<int>(kernel);
     }
   }

@@ -74,7 +74,7 @@ TEST(Cp932, ByteSearchFindsTheFirstPlaceWhateverItLooksFor) {
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     std::string needle;
-    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += pieces[random() % 10];
+    for (int i = static_cast<int>(random() % 40); i > 0; --i) text += pieces[random() % 10];
     for (int i = 1 + static_cast<int>(random() % 3); i > 0; --i) needle += pieces[random() % 10];
     const char* hit = FindBytes(text.data(), text.data() + text.size(), needle);
     const std::size_t expected = text.find(needle);
