@@ -50,13 +50,14 @@ struct Found {
   std::vector<std::uint32_t>* lineEnds;
   bool firstOnly = false;          // the scan ends at the first byte found
   std::size_t lineEndsBefore = 0;  // in the text before the block
+  std::uint32_t base = 0;          // where the blocks' text starts in the text searched
 
   bool Done() const { return firstOnly && !offsets.empty(); }
 
   void Add(std::uint64_t bits, std::uint32_t offset, std::uint64_t lineEndBits) {
     for (; bits != 0; bits &= bits - 1) {
       const int bit = __builtin_ctzll(bits);
-      offsets.push_back(offset + static_cast<std::uint32_t>(bit));
+      offsets.push_back(base + offset + static_cast<std::uint32_t>(bit));
       if (lineEnds != nullptr) {
         const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
         lineEnds->push_back(
@@ -218,10 +219,23 @@ std::size_t Scan(const char* begin, const char* end, std::string_view bytes, Fou
   SecondBytes seconds;
   const char* p = begin;
 #if defined(BRISCA_SCAN_X86)
-  if (kernel == ScanKernel::Avx2 && HasScanKernel(kernel)) {
-    p = ScanBlocks32(begin, end, bytes, seconds, found);
-  } else if (kernel == ScanKernel::Sse2) {
-    p = ScanBlocks16(begin, end, bytes, seconds, found);
+  const auto blocks = [&](const char* from, const char* to) {
+    return kernel == ScanKernel::Avx2 ? ScanBlocks32(from, to, bytes, seconds, found)
+                                      : ScanBlocks16(from, to, bytes, seconds, found);
+  };
+  if (kernel == ScanKernel::Sse2 || (kernel == ScanKernel::Avx2 && HasScanKernel(kernel))) {
+    p = blocks(begin, end);
+    if (found.Done()) return 0;
+    if (p < end) {
+      // The last bytes go through one more block, padded with NUL bytes,
+      // which are neither wanted nor lead bytes: a line is often shorter
+      // than a block and is searched whole this way.
+      char padded[kBlock] = {};
+      std::memcpy(padded, p, static_cast<std::size_t>(end - p));
+      found.base = static_cast<std::uint32_t>(p - begin);
+      blocks(padded, padded + kBlock);
+    }
+    return found.lineEnds != nullptr ? found.lineEndsBefore : 0;
   }
 #endif
   if (found.Done()) return 0;
@@ -242,12 +256,15 @@ std::size_t Scan(const char* begin, const char* end, std::string_view bytes, Fou
 std::size_t FindCharacters(const char* begin, const char* end, std::string_view bytes,
                            std::vector<std::uint32_t>& offsets,
                            std::vector<std::uint32_t>* lineEnds, ScanKernel kernel) {
-  if (bytes.empty() || bytes.size() > kMaxScanBytes) return 0;
+  if (bytes.empty() || bytes.size() > kMaxScanBytes || bytes.find('\0') != std::string_view::npos) {
+    return 0;
+  }
   Found found{offsets, lineEnds};
   return Scan(begin, end, bytes, found, kernel);
 }
 
 const char* FindCharacter(const char* begin, const char* end, char byte, ScanKernel kernel) {
+  if (byte == '\0') return nullptr;
   std::vector<std::uint32_t> offsets;
   Found found{offsets, nullptr, true};
   Scan(begin, end, std::string_view(&byte, 1), found, kernel);

@@ -16,7 +16,8 @@ namespace brisca::platform {
 inline constexpr std::size_t kMaxScanBytes = 4;
 
 // Appends to `found` the offset from `begin` of every byte in [begin, end)
-// that is one of `bytes` (1 to kMaxScanBytes bytes, none of them a lead byte)
+// that is one of `bytes` (1 to kMaxScanBytes bytes, none of them NUL or a lead
+// byte)
 // and starts a character, in order. `begin` must start a character (the start
 // of a line does); a line end starts characters afresh, as a line is read.
 // When `lineEnds` is given, it gets for each offset found the number of LF
@@ -31,7 +32,7 @@ std::size_t FindCharacters(const char* begin, const char* end, std::string_view 
                            std::vector<std::uint32_t>* lineEnds = nullptr,
                            ScanKernel kernel = ScanKernel::Best);
 
-// The first byte in [begin, end) that is `byte` (no lead byte) and starts a
+// The first byte in [begin, end) that is `byte` (no NUL, no lead byte) and starts a
 // character, `begin` starting one; nullptr when there is none.
 const char* FindCharacter(const char* begin, const char* end, char byte,
                           ScanKernel kernel = ScanKernel::Best);
