@@ -222,6 +222,12 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words) {
     }
     std::sort(m_siftForms.begin(), m_siftForms.end());
     m_siftForms.erase(std::unique(m_siftForms.begin(), m_siftForms.end()), m_siftForms.end());
+    for (Word& w : m_words) {
+      for (const std::string& form : w.anchorForms) {
+        w.siftIndex.push_back(static_cast<std::size_t>(
+            std::lower_bound(m_siftForms.begin(), m_siftForms.end(), form) - m_siftForms.begin()));
+      }
+    }
   }
 }
 
@@ -312,11 +318,11 @@ bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::s
 }
 
 void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits& hits,
-                               std::string& folded) const {
+                               std::string& folded, const std::vector<char>* mayHold) const {
   hits.any = false;
   bool foldedReady = false;
   for (std::size_t i = 0; i < m_words.size(); ++i) {
-    if (hits.found[i] && !needAny) continue;
+    if ((hits.found[i] && !needAny) || (mayHold != nullptr && !(*mayHold)[i])) continue;
     const Word& w = m_words[i];
     // A word with a plain run is found around the run in any form, its own
     // included. Another word's own folded form is canonical: found as it
@@ -347,11 +353,22 @@ void SearchMatcher::FindInLine(std::string_view visible, bool needAny, LineHits&
 std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
                                                   std::string_view body) const {
   if (m_words.empty()) return std::nullopt;
-  LineHits hits;
+  // Every page a search looks at closely comes here: the buffers are kept
+  // between calls.
+  struct Scratch {
+    LineHits hits;
+    std::string visible, folded;
+    std::vector<std::size_t> nextForm;
+    std::vector<char> mayHold;
+  };
+  thread_local Scratch scratch;
+  LineHits& hits = scratch.hits;
   hits.found.assign(m_words.size(), 0);
   hits.left = m_words.size();
-  std::string visible;
-  std::string folded;
+  std::string& visible = scratch.visible;
+  std::string& folded = scratch.folded;
+  visible.clear();
+  folded.clear();
   AppendVisible(title, visible);
   FindInLine(visible, true, hits, folded);
 
@@ -361,28 +378,53 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
   bool bodyHit = false;
   std::string_view firstShown;
   std::size_t pos = 0;
+  // Only a line with a "[" of its own can be a link line: those of the body
+  // are found a kilobyte of whole lines at a time, not line by line.
+  constexpr std::size_t kOpensAhead = 1024;
+  thread_local std::vector<std::uint32_t> opens;  // from opensFrom on
+  std::size_t opensFrom = 0;
+  std::size_t opensTo = 0;  // the end of the lines scanned: a line start
+  std::size_t nextOpen = 0;
   // Where each anchor form next stands in the body, as far as looked.
   constexpr std::size_t kNotLooked = std::string_view::npos - 1;
-  std::vector<std::size_t> nextForm(m_siftForms.size(), kNotLooked);
+  std::vector<std::size_t>& nextForm = scratch.nextForm;
+  nextForm.assign(m_siftForms.size(), kNotLooked);
+  // Which words a line may hold: those with an anchor form in it.
+  std::vector<char>& mayHold = scratch.mayHold;
+  mayHold.assign(m_words.size(), 1);
   while (pos < body.size() && !(hits.left == 0 && bodyHit)) {
-    if (!firstShown.empty() && !m_siftForms.empty()) {
-      // Lines without an anchor of any word cannot hit: step to the first
-      // line that holds one, searching the body rather than each line.
+    if (!m_siftForms.empty()) {
       std::size_t next = std::string_view::npos;
       for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
-        if (nextForm[i] == kNotLooked || nextForm[i] < pos) {
-          // One byte forms are looked for as characters: their bytes are
-          // second bytes of common characters (ﾌ's of の). `pos` starts a line.
-          nextForm[i] = m_siftForms[i].size() == 1 ? FindAtBoundary(body, m_siftForms[i], pos)
-                                                   : FindBytesFrom(body, m_siftForms[i], pos);
+        if (m_siftForms[i].size() > 1 && (nextForm[i] == kNotLooked || nextForm[i] < pos)) {
+          nextForm[i] = FindBytesFrom(body, m_siftForms[i], pos);
         }
+        if (m_siftForms[i].size() > 1) next = std::min(next, nextForm[i]);
+      }
+      // One byte forms (half-width kana) are looked for as characters, their
+      // bytes being second bytes of common characters (ﾌ's of の), and only
+      // up to where another form stands: a value there means "none before".
+      const std::size_t bound = std::min(next, body.size());
+      for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
+        if (m_siftForms[i].size() != 1 || (nextForm[i] != kNotLooked && nextForm[i] >= pos)) {
+          continue;
+        }
+        const std::size_t hit = FindAtBoundary(body.substr(0, bound), m_siftForms[i], pos);
+        nextForm[i] = hit != std::string_view::npos ? hit
+                      : bound < body.size()         ? bound
+                                                    : std::string_view::npos;
         next = std::min(next, nextForm[i]);
       }
-      if (next == std::string_view::npos) break;
-      if (const void* lineEnd = memrchr(body.data() + pos, '\n', next - pos)) {
-        pos = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - body.data()) + 1;
+      if (!firstShown.empty()) {
+        // Lines without an anchor of any word cannot hit: step to the first
+        // line that holds one, searching the body rather than each line.
+        if (next == std::string_view::npos) break;
+        if (const void* lineEnd = memrchr(body.data() + pos, '\n', next - pos)) {
+          pos = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - body.data()) + 1;
+        }
       }
     }
+    const std::size_t lineStart = pos;
     const std::size_t nl = body.find('\n', pos);
     std::string_view line =
         body.substr(pos, nl == std::string_view::npos ? body.size() - pos : nl - pos);
@@ -390,7 +432,23 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
     if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    const std::string_view text = SearchableLine(line);
+    if (pos > opensTo) {
+      opensFrom = lineStart;
+      opensTo = std::min(body.size(), lineStart + kOpensAhead);
+      if (opensTo < pos) opensTo = pos;
+      if (const std::size_t end = body.find('\n', opensTo); end != std::string_view::npos) {
+        opensTo = end + 1;
+      } else {
+        opensTo = body.size();
+      }
+      opens.clear();
+      nextOpen = 0;
+      platform::FindCharacters(body.data() + opensFrom, body.data() + opensTo, "[", opens);
+    }
+    while (nextOpen < opens.size() && opensFrom + opens[nextOpen] < lineStart) ++nextOpen;
+    const bool mayLink =
+        nextOpen < opens.size() && opensFrom + opens[nextOpen] < lineStart + line.size();
+    const std::string_view text = mayLink ? SearchableLine(line) : line;
     // A line without markup is its own visible text; plain words need no
     // folded copy. Most lines of a book take this way.
     std::string_view shown = text;
@@ -399,7 +457,14 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
       AppendVisible(text, visible);
       shown = visible;
     }
-    FindInLine(shown, !bodyHit, hits, folded);
+    if (!m_siftForms.empty()) {
+      for (std::size_t k = 0; k < m_words.size(); ++k) {
+        const auto& forms = m_words[k].siftIndex;
+        mayHold[k] = std::any_of(forms.begin(), forms.end(),
+                                 [&](std::size_t i) { return nextForm[i] < pos; });
+      }
+    }
+    FindInLine(shown, !bodyHit, hits, folded, &mayHold);
     if (hits.any && !bodyHit) {
       bodyHit = true;
       excerptLine = text;

@@ -86,6 +86,8 @@ class SearchMatcher {
     // character gives no such test.
     std::vector<std::string> besideRunForms;
     bool besideRunIsAfter = true;
+    // Where its anchor forms stand in m_siftForms.
+    std::vector<std::size_t> siftIndex;
   };
   struct LineHits;
   // False when the word cannot stand in the visible text: its plain run, or
@@ -98,9 +100,10 @@ class SearchMatcher {
   // can fold to the word's character there.
   static bool BesideRunMayHold(const Word& w, std::string_view visible, std::size_t at);
   // Looks for the words in one line of visible text; words found already
-  // only when `needAny` (the line's own hits matter). `folded` is scratch.
-  void FindInLine(std::string_view visible, bool needAny, LineHits& hits,
-                  std::string& folded) const;
+  // only when `needAny` (the line's own hits matter), and only the words
+  // `mayHold` marks when given. `folded` is scratch.
+  void FindInLine(std::string_view visible, bool needAny, LineHits& hits, std::string& folded,
+                  const std::vector<char>* mayHold = nullptr) const;
   void BuildExcerpt(std::string_view line, SearchHit& hit) const;
 
   std::vector<Word> m_words;

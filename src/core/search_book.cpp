@@ -18,28 +18,59 @@ namespace {
 constexpr std::string_view kHeadingMarker = "[#";
 
 // Identifiers whose page has ended. Most are short: up to 7 bytes they are
-// kept as one number (bytes and length), which is far cheaper to hash than a
-// string; longer ones as strings.
+// kept as one number (bytes and length) in an open-addressed table, which
+// costs no allocation per page; longer ones as strings.
 class EndedIds {
  public:
   bool Contains(std::string_view id) const {
-    return id.size() <= 7 ? m_short.count(Pack(id)) > 0 : m_long.count(std::string(id)) > 0;
+    if (id.size() > 7) return m_long.count(std::string(id)) > 0;
+    if (m_slots.empty()) return false;
+    const std::uint64_t key = Pack(id);
+    for (std::size_t i = Slot(key);; i = (i + 1) & (m_slots.size() - 1)) {
+      if (m_slots[i] == key) return true;
+      if (m_slots[i] == kEmpty) return false;
+    }
   }
   void Insert(std::string_view id) {
-    if (id.size() <= 7) {
-      m_short.insert(Pack(id));
-    } else {
+    if (id.size() > 7) {
       m_long.emplace(id);
+      return;
     }
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    if (Place(Pack(id))) ++m_used;
   }
 
  private:
+  // A packed identifier never has all bits set: its top byte is its length.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
   static std::uint64_t Pack(std::string_view id) {
     std::uint64_t packed = id.size();
     for (const char c : id) packed = (packed << 8) | static_cast<unsigned char>(c);
     return packed;
   }
-  std::unordered_set<std::uint64_t> m_short;
+  std::size_t Slot(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+  }
+  bool Place(std::uint64_t key) {
+    for (std::size_t i = Slot(key);; i = (i + 1) & (m_slots.size() - 1)) {
+      if (m_slots[i] == key) return false;
+      if (m_slots[i] == kEmpty) {
+        m_slots[i] = key;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint64_t> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, kEmpty);
+    for (const std::uint64_t key : old) {
+      if (key != kEmpty) Place(key);
+    }
+  }
+
+  std::vector<std::uint64_t> m_slots;
+  std::size_t m_used = 0;
   std::unordered_set<std::string> m_long;
 };
 
@@ -65,6 +96,7 @@ SearchStatus WalkPages(std::istream& in, Look look, Found found) {
   std::vector<std::string> open;  // identifiers the last section shows, in line order
   bool openHasBody = false;
   Result openResult{};
+  std::vector<std::string_view> ids;  // of the heading at hand
   std::string_view block;
   while (reader.NextBlock(kHeadingMarker, block)) {
     const std::size_t nl = block.find('\n');
@@ -76,7 +108,7 @@ SearchStatus WalkPages(std::istream& in, Look look, Found found) {
     }
     // Lines before the first heading belong to no page.
     if (!platform::Contains(s.heading, kHeadingMarker)) continue;
-    const std::vector<std::string> ids = HeadingIds(s.heading);
+    HeadingIdViews(s.heading, ids);
     for (const std::string& id : open) {
       // Right after the heading line any heading ends the page; later on,
       // its own heading starts it anew.
@@ -85,8 +117,8 @@ SearchStatus WalkPages(std::istream& in, Look look, Found found) {
       found(id, openResult);
     }
     open.clear();
-    for (const std::string& id : ids) {
-      if (!ended.Contains(id)) open.push_back(id);
+    for (const std::string_view id : ids) {
+      if (!ended.Contains(id)) open.emplace_back(id);
     }
     openHasBody = !s.body.empty();
     openResult = Result{};
