@@ -112,12 +112,12 @@ void AppendVisible(std::string_view markup, std::string& out) {
 // Control characters would break a line of output; they show as spaces.
 void BlankControls(std::string& text, std::size_t from) {
   // Nearly every text has none: one pass without stepping by characters says so.
-  bool any = false;
+  unsigned char any = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    any |= c < 0x20 || c == 0x7F;
+    any |= static_cast<unsigned char>(c < 0x20) | static_cast<unsigned char>(c == 0x7F);
   }
-  if (!any) return;
+  if (any == 0) return;
   for (std::size_t i = from; i < text.size(); i += platform::CharLength(text, i)) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) text[i] = ' ';

@@ -103,6 +103,27 @@ std::pair<std::size_t, std::size_t> RarestPair(std::string_view needle) {
   return {std::min(best, second), std::max(best, second)};
 }
 
+// RarestPair for needles searched again and again (a search's words, line
+// after line), remembered by where they stand. A needle met at the same place
+// with other bytes only gets a worse pair: a place is taken only when all its
+// bytes match.
+std::pair<std::size_t, std::size_t> PairFor(std::string_view needle) {
+  struct Remembered {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::pair<std::size_t, std::size_t> pair;
+  };
+  constexpr std::size_t kRemembered = 8;
+  thread_local Remembered remembered[kRemembered];
+  thread_local std::size_t next = 0;
+  for (const Remembered& r : remembered) {
+    if (r.data == needle.data() && r.size == needle.size()) return r.pair;
+  }
+  Remembered& r = remembered[next++ % kRemembered];
+  r = {needle.data(), needle.size(), RarestPair(needle)};
+  return r.pair;
+}
+
 }  // namespace
 
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
@@ -126,8 +147,7 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
   // looked for as a pair, sixteen places at a time. Single bytes of Japanese
   // text repeat too often to be looked for alone (0x95 starts 表 and ends
   // 灯), pairs of them seldom do.
-  const auto [near, far] =
-      size == 2 ? std::pair<std::size_t, std::size_t>{0, 1} : RarestPair(needle);
+  const auto [near, far] = size == 2 ? std::pair<std::size_t, std::size_t>{0, 1} : PairFor(needle);
   const char nearByte = needle[near];
   const char farByte = needle[far];
   const auto rest = [&](const char* at) {
@@ -312,6 +332,7 @@ std::size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : 
 struct Utf8Table {
   std::uint32_t single[256] = {};
   std::vector<std::uint32_t> pairs = std::vector<std::uint32_t>(kLeadBytes * 256);
+  bool asciiSame = false;  // every byte below 0x80 stands for itself
 
   Utf8Table() {
     std::string all;
@@ -346,6 +367,8 @@ struct Utf8Table {
       }
       *slot = packed;
     }
+    asciiSame = true;
+    for (std::uint32_t c = 0; c < 0x80; ++c) asciiSame &= single[c] == ((1u << 24) | c);
   }
 };
 
@@ -356,37 +379,53 @@ Conversion Cp932ToUtf8(std::string_view cp932) {
     return Convert(cp932, kUtf8, kCp932, kReplacementCharacter, true);
   static const Utf8Table table;
   Conversion result;
-  // Each character is stored as four bytes at once, the fourth overwritten
-  // by the next character.
-  result.text.resize(cp932.size() * 3 / 2 + 4);
   std::size_t used = 0;
   std::size_t pos = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
-  while (pos < cp932.size()) {
-    const unsigned char c = in[pos];
-    std::uint32_t packed = 0;
-    std::size_t len = 1;
-    if (IsLeadByte(c)) {
-      if (pos + 1 == cp932.size()) break;
-      packed = table.pairs[LeadIndex(c) * 256 + in[pos + 1]];
-      len = 2;
-    } else {
-      packed = table.single[c];
-    }
-    // The codec converts the rest from here, so a character it does not
-    // convert is reported exactly as it reports it.
-    if (packed == 0) break;
-    if (used + 4 > result.text.size()) result.text.resize(result.text.size() * 2);
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::uint32_t bytes = packed & 0x00FFFFFF;
-      std::memcpy(result.text.data() + used, &bytes, sizeof bytes);
-    } else {
-      for (std::size_t i = 0; i < 3; ++i) {
-        result.text[used + i] = static_cast<char>(packed >> (8 * i));
+  // Room is made for a stretch of input at a time (no character grows to
+  // more than three bytes); each character is stored as four bytes at once,
+  // the fourth overwritten by the next character.
+  constexpr std::size_t kStretch = 4096;
+  bool stopped = false;
+  while (pos < cp932.size() && !stopped) {
+    const std::size_t stop = std::min(cp932.size(), pos + kStretch);
+    const std::size_t room = used + 3 * (stop - pos) + 4;
+    if (room > result.text.size()) result.text.resize(std::max(room, result.text.size() * 2));
+    char* out = result.text.data();
+    while (pos < stop) {
+      const unsigned char c = in[pos];
+      if (c < 0x80 && table.asciiSame) {
+        out[used++] = static_cast<char>(c);
+        ++pos;
+        continue;
       }
+      std::uint32_t packed = 0;
+      std::size_t len = 1;
+      if (IsLeadByte(c)) {
+        if (pos + 1 == cp932.size()) {
+          stopped = true;
+          break;
+        }
+        packed = table.pairs[LeadIndex(c) * 256 + in[pos + 1]];
+        len = 2;
+      } else {
+        packed = table.single[c];
+      }
+      // The codec converts the rest from here, so a character it does not
+      // convert is reported exactly as it reports it.
+      if (packed == 0) {
+        stopped = true;
+        break;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t bytes = packed & 0x00FFFFFF;
+        std::memcpy(out + used, &bytes, sizeof bytes);
+      } else {
+        for (std::size_t i = 0; i < 3; ++i) out[used + i] = static_cast<char>(packed >> (8 * i));
+      }
+      used += packed >> 24;
+      pos += len;
     }
-    used += packed >> 24;
-    pos += len;
   }
   result.text.resize(used);
   if (pos < cp932.size()) {
