@@ -147,7 +147,10 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
   // looked for as a pair, sixteen places at a time. Single bytes of Japanese
   // text repeat too often to be looked for alone (0x95 starts 表 and ends
   // 灯), pairs of them seldom do.
-  const auto [near, far] = size == 2 ? std::pair<std::size_t, std::size_t>{0, 1} : PairFor(needle);
+  const std::pair<std::size_t, std::size_t> pair =
+      size == 2 ? std::pair<std::size_t, std::size_t>{0, 1} : PairFor(needle);
+  const std::size_t near = pair.first;
+  const std::size_t far = pair.second;
   const char nearByte = needle[near];
   const char farByte = needle[far];
   const auto rest = [&](const char* at) {
