@@ -401,18 +401,18 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
         }
         if (m_siftForms[i].size() > 1) next = std::min(next, nextForm[i]);
       }
-      // One byte forms (half-width kana) are looked for as characters, their
+      // One byte forms (ASCII, half-width kana) are looked for as characters, their
       // bytes being second bytes of common characters (ﾌ's of の), and only
       // up to where another form stands: a value there means "none before".
       const std::size_t bound = std::min(next, body.size());
       for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
-        if (m_siftForms[i].size() != 1 || (nextForm[i] != kNotLooked && nextForm[i] >= pos)) {
-          continue;
+        if (m_siftForms[i].size() != 1) continue;
+        if (nextForm[i] == kNotLooked || nextForm[i] < pos) {
+          const std::size_t hit = FindAtBoundary(body.substr(0, bound), m_siftForms[i], pos);
+          nextForm[i] = hit != std::string_view::npos ? hit
+                        : bound < body.size()         ? bound
+                                                      : std::string_view::npos;
         }
-        const std::size_t hit = FindAtBoundary(body.substr(0, bound), m_siftForms[i], pos);
-        nextForm[i] = hit != std::string_view::npos ? hit
-                      : bound < body.size()         ? bound
-                                                    : std::string_view::npos;
         next = std::min(next, nextForm[i]);
       }
       if (!firstShown.empty()) {

@@ -69,6 +69,8 @@ const MatchCase kMatches[] = {
     {"\\ is never the second byte of ソ or 表", "[#1]t\r\nソ表能\r\n", "\\", "-"},
     {"| is never the second byte of ポ", "[#1]t\r\nポ\r\n", "|", "-"},
     {"\\ and | of their own are found", "[#1]t\r\nソ\\ポ|\r\n", "\\ |", "1"},
+    {"one-byte words on a later line than the first shown", "[#2]t\r\nデータ]\r\n[1]a\\b|\r\n",
+     "\\ |", "2"},
     {"[ of ー is no link", "[#1]t\r\nデータ]\r\n", "データ", "1"},
     {"every word, anywhere in the page",
      "[#1]t\r\n灯台\r\n[#2]t\r\n灯台\r\n港\r\n[#3]港\r\n灯台\r\n", "灯台　港", "2|3"},
