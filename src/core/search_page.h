@@ -36,10 +36,11 @@ namespace brisca::core {
 // history/page while the results are on screen.
 inline constexpr std::string_view kSearchResultsPage = "find";
 
-// The results page lists this many pages at first: a page of thousands of
-// lines takes the view many times longer to lay out than the search took.
-// A last line counts the rest and links to the whole list.
-inline constexpr std::size_t kResultLinesShown = 50;
+// The results page lists this many pages at first, about a window's worth:
+// laying out each line of Japanese text costs the view about as much as
+// searching a megabyte, so a longer first page would take longer to show than
+// the search took. A last line counts the rest and links to the whole list.
+inline constexpr std::size_t kResultLinesShown = 20;
 inline constexpr std::size_t kAllResultLines = static_cast<std::size_t>(-1);
 // The link address of that last line.
 inline constexpr std::string_view kShowAllResultsAddress = "findall::";
