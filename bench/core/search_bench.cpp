@@ -7,7 +7,10 @@
 // Words: one the book never holds (most pages fail the quick raw test), one
 // on every page (every page is a hit with an excerpt), one whose characters
 // are on every page but never together (every page is read in full), and two
-// words at once.
+// words at once. The goal is for one word; two words are shown against the
+// grep of the first one for comparison only, as grep has no search for two
+// words on one page (`grep -F -e A -e B`, either word on a line, takes about
+// four times its one-word time on these books).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -80,8 +83,8 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    targets.push_back(
-        {runName, std::string("brisca-book search (") + c.name + ") / grep -c -F", 1.5});
+    targets.push_back({runName, std::string("brisca-book search (") + c.name + ") / grep -c -F",
+                       c.words.size() == 1 ? 1.5 : 0.0});
   }
   const int status = bench::RunWithRatios(argc, argv, targets);
 

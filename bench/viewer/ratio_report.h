@@ -48,7 +48,7 @@ class PairedTimes {
 struct RatioTarget {
   std::string run;  // function name and arguments, e.g. "BM_KeyToPage/1"
   std::string what;
-  double target;  // the ratio we aim to stay at or under
+  double target;  // the ratio we aim to stay at or under; 0: shown for comparison only
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -80,6 +80,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       const auto& c = found->second;
       const double ratio = c.at("ratio").value;
+      if (t.target <= 0) {
+        std::printf("%-22s %-58s %8.2fms %8.2fms %6.2fx %7s\n", t.run.c_str(), t.what.c_str(),
+                    c.at("measured_ms").value, c.at("baseline_ms").value, ratio, "-");
+        continue;
+      }
       std::printf("%-22s %-58s %8.2fms %8.2fms %6.2fx %6.2fx %s\n", t.run.c_str(), t.what.c_str(),
                   c.at("measured_ms").value, c.at("baseline_ms").value, ratio, t.target,
                   ratio <= t.target ? "ok" : "OVER TARGET");
