@@ -74,7 +74,11 @@ std::vector<Bookmark> ReadBookmarks() {
 }
 
 bool IsBookmarked(const Bookmark& mark) {
-  const auto marks = ReadBookmarks();
+  return IsBookmarked(platform::ProfileBatch(SettingsPath()), mark);
+}
+
+bool IsBookmarked(const platform::ProfileBatch& settings, const Bookmark& mark) {
+  const auto marks = ReadFrom(settings);
   return std::find(marks.begin(), marks.end(), mark) != marks.end();
 }
 

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile_file.h"
+
 namespace brisca::core {
 
 inline constexpr std::string_view kSectionBookmark = "bookmark";
@@ -47,6 +49,8 @@ std::optional<Bookmark> ParseBookmarkEntry(std::string_view entry);
 // The bookmarks, oldest first, junk left out.
 std::vector<Bookmark> ReadBookmarks();
 bool IsBookmarked(const Bookmark& mark);
+// The same from settings already read: a page display asks with its own batch.
+bool IsBookmarked(const platform::ProfileBatch& settings, const Bookmark& mark);
 
 enum class BookmarkChange {
   Added,

@@ -143,7 +143,7 @@ bool CTavoloDoc::ShowPageNumber(const std::string& text) {
   if (!m_bListPending) {
     m_strPageHtml = core::PageToHtml(text, m_strBookPath, settings, &m_pageIndex);
     core::WritePageFile(m_strPageHtml);
-    m_bPageBookmarked = core::IsBookmarked({CurrentBookName(), text});
+    m_bPageBookmarked = core::IsBookmarked(settings, {CurrentBookName(), text});
     if (m_pView != nullptr) m_pView->ShowPageBody(m_strPageHtml);
     m_bListOnScreen = false;
   }
