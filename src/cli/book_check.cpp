@@ -245,10 +245,14 @@ std::vector<Finding> CheckBook(std::istream& book, std::size_t chunkBytes) {
   for (std::uint32_t page = 0; page < pages.size(); ++page) {
     if (!reached[page]) unreached.push_back(page);
   }
-  std::sort(unreached.begin(), unreached.end(), [&](std::uint32_t a, std::uint32_t b) {
+  // Listed in page order they are mostly in order already: sorted only when not.
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     if (pages[a].firstLine != pages[b].firstLine) return pages[a].firstLine < pages[b].firstLine;
     return ids.Get(a) < ids.Get(b);
-  });
+  };
+  if (!std::is_sorted(unreached.begin(), unreached.end(), before)) {
+    std::sort(unreached.begin(), unreached.end(), before);
+  }
 
   // Each kind of finding comes in line order: merged, the earlier kind first
   // on one line, they need no sort and no second copy.

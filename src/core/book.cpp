@@ -254,10 +254,15 @@ std::vector<std::string> HeadingIds(std::string_view line) {
 
 std::optional<LinkLine> SplitLinkLine(std::string_view line) {
   const std::size_t open = platform::Find(line, "[");
-  if (open == platform::kNpos || platform::Find(line, "]") == platform::kNpos) return std::nullopt;
+  if (open == platform::kNpos) return std::nullopt;
+  // "[" is one character, so the text after it starts on a character.
   const std::size_t close = platform::Find(line, "]", open + 1);
-  if (close == platform::kNpos) return LinkLine{{}, line.substr(open + 1)};
-  return LinkLine{line.substr(open + 1, close - open - 1), line.substr(close + 1)};
+  if (close != platform::kNpos) {
+    return LinkLine{line.substr(open + 1, close - open - 1), line.substr(close + 1)};
+  }
+  // A "]" only before the "[" still makes a link line, without a target.
+  if (platform::Find(line.substr(0, open), "]") == platform::kNpos) return std::nullopt;
+  return LinkLine{{}, line.substr(open + 1)};
 }
 
 void ShowOpenError(const std::filesystem::path& book) {

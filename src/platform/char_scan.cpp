@@ -127,14 +127,13 @@ const char* ScanBlocks16(const char* begin, const char* end, std::string_view by
     }
     const std::uint64_t lead =
         Mask16(LeadBytes16(v[0]), LeadBytes16(v[1]), LeadBytes16(v[2]), LeadBytes16(v[3]));
-    const std::uint64_t second = seconds.Next(lead);
+    const std::uint64_t hits = Mask16(hit[0], hit[1], hit[2], hit[3]);
     std::uint64_t lineEnds = 0;
     if (found.lineEnds != nullptr) {
       lineEnds = Mask16(_mm_cmpeq_epi8(v[0], lineEnd), _mm_cmpeq_epi8(v[1], lineEnd),
                         _mm_cmpeq_epi8(v[2], lineEnd), _mm_cmpeq_epi8(v[3], lineEnd));
     }
-    found.Add(Mask16(hit[0], hit[1], hit[2], hit[3]) & ~second,
-              static_cast<std::uint32_t>(p - begin), lineEnds);
+    found.Add(hits & ~seconds.Next(lead), static_cast<std::uint32_t>(p - begin), lineEnds);
     if (found.Done()) break;
   }
   return p;
@@ -154,29 +153,34 @@ __attribute__((target("avx2"))) std::uint64_t Mask32(__m256i low, __m256i high) 
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
 }
 
+// `Count` is the number of bytes wanted when it is known as the program is
+// built (the few bytes most scans want), else 0 and bytes.size() counts.
+template <std::size_t Count>
 __attribute__((target("avx2,popcnt"))) const char* ScanBlocks32(const char* begin, const char* end,
                                                                 std::string_view bytes,
                                                                 SecondBytes& seconds,
                                                                 Found& found) {
+  const std::size_t count = Count != 0 ? Count : bytes.size();
   const __m256i lineEnd = _mm256_set1_epi8('\n');
   __m256i wanted[kMaxScanBytes];
-  for (std::size_t k = 0; k < bytes.size(); ++k) wanted[k] = _mm256_set1_epi8(bytes[k]);
+  for (std::size_t k = 0; k < count; ++k) wanted[k] = _mm256_set1_epi8(bytes[k]);
   const char* p = begin;
   for (; end - p >= static_cast<std::ptrdiff_t>(kBlock); p += kBlock) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     __m256i hitLow = _mm256_cmpeq_epi8(low, wanted[0]);
     __m256i hitHigh = _mm256_cmpeq_epi8(high, wanted[0]);
-    for (std::size_t k = 1; k < bytes.size(); ++k) {
+    for (std::size_t k = 1; k < count; ++k) {
       hitLow = _mm256_or_si256(hitLow, _mm256_cmpeq_epi8(low, wanted[k]));
       hitHigh = _mm256_or_si256(hitHigh, _mm256_cmpeq_epi8(high, wanted[k]));
     }
-    const std::uint64_t second = seconds.Next(Mask32(LeadBytes32(low), LeadBytes32(high)));
+    const std::uint64_t lead = Mask32(LeadBytes32(low), LeadBytes32(high));
+    const std::uint64_t hits = Mask32(hitLow, hitHigh);
     std::uint64_t lineEnds = 0;
     if (found.lineEnds != nullptr) {
       lineEnds = Mask32(_mm256_cmpeq_epi8(low, lineEnd), _mm256_cmpeq_epi8(high, lineEnd));
     }
-    found.Add(Mask32(hitLow, hitHigh) & ~second, static_cast<std::uint32_t>(p - begin), lineEnds);
+    found.Add(hits & ~seconds.Next(lead), static_cast<std::uint32_t>(p - begin), lineEnds);
     if (found.Done()) break;
   }
   return p;
@@ -220,8 +224,15 @@ std::size_t Scan(const char* begin, const char* end, std::string_view bytes, Fou
   const char* p = begin;
 #if defined(BRISCA_SCAN_X86)
   const auto blocks = [&](const char* from, const char* to) {
-    return kernel == ScanKernel::Avx2 ? ScanBlocks32(from, to, bytes, seconds, found)
-                                      : ScanBlocks16(from, to, bytes, seconds, found);
+    if (kernel != ScanKernel::Avx2) return ScanBlocks16(from, to, bytes, seconds, found);
+    switch (bytes.size()) {
+      case 1:
+        return ScanBlocks32<1>(from, to, bytes, seconds, found);
+      case 2:
+        return ScanBlocks32<2>(from, to, bytes, seconds, found);
+      default:
+        return ScanBlocks32<0>(from, to, bytes, seconds, found);
+    }
   };
   if (kernel == ScanKernel::Sse2 || (kernel == ScanKernel::Avx2 && HasScanKernel(kernel))) {
     p = blocks(begin, end);
