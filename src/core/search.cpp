@@ -290,8 +290,11 @@ bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::s
   const std::size_t after = 2 * (w.folded.size() - w.plainRunAt - w.plainRun.size());
   const auto* lineBegin = reinterpret_cast<const unsigned char*>(visible.data());
   const auto* lineEnd = lineBegin + visible.size();
+  // Places of the run may overlap ("港港港" twice in "港港港港"), and the word
+  // may stand at any of them: the next place is looked for from the next
+  // character on.
   for (std::size_t at = FindAtBoundary(visible, w.plainRun); at != std::string_view::npos;
-       at = FindAtBoundary(visible, w.plainRun, at + w.plainRun.size())) {
+       at = FindAtBoundary(visible, w.plainRun, at + platform::CharLength(visible, at))) {
     // The character beside the run decides most places without folding.
     if (!w.besideRunForms.empty() && !BesideRunMayHold(w, visible, at)) continue;
     std::size_t from = 0;

@@ -72,6 +72,8 @@ const MatchCase kMatches[] = {
     {"one-byte words on a later line than the first shown", "[#2]t\r\nデータ]\r\n[1]a\\b|\r\n",
      "\\ |", "2"},
     {"[ of ー is no link", "[#1]t\r\nデータ]\r\n", "データ", "1"},
+    {"the word at the last of overlapping places of its plain part", "[#1]t\r\n港港港港港A\r\n",
+     "港港港a", "1"},
     {"every word, anywhere in the page",
      "[#1]t\r\n灯台\r\n[#2]t\r\n灯台\r\n港\r\n[#3]港\r\n灯台\r\n", "灯台　港", "2|3"},
     {"a word never spans two lines", "[#1]t\r\n灯\r\n台\r\n", "灯台", "-"},
