@@ -26,21 +26,6 @@ bool HasMarkup(std::string_view text) {
          std::memchr(text.data(), '&', text.size()) != nullptr;
 }
 
-// Whether `pos` starts a character, knowing that `boundary` (<= pos) does:
-// the lead-range bytes just before `pos` pair up from the last byte that
-// cannot lead, or from `boundary`. Text must hold no lone lead byte but
-// possibly at its end. Callers move `boundary` up as they go, so a search
-// looks at each byte a bounded number of times even in long runs of
-// lead-range bytes.
-bool StartsChar(std::string_view text, std::size_t boundary, std::size_t pos) {
-  std::size_t leads = 0;
-  while (pos - leads > boundary &&
-         platform::IsLeadByte(static_cast<unsigned char>(text[pos - leads - 1]))) {
-    ++leads;
-  }
-  return leads % 2 == 0;
-}
-
 // First place at or after `from` (a character start) where `needle` stands,
 // starting a character.
 std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::size_t from = 0) {
@@ -56,11 +41,12 @@ std::size_t FindAtBoundary(std::string_view text, std::string_view needle, std::
   while (from + needle.size() <= text.size()) {
     const char* rest = text.data() + from;
     const std::size_t size = text.size() - from;
-    const void* hit = needle.size() == 1 ? std::memchr(rest, needle[0], size)
-                                         : platform::FindBytes(rest, rest + size, needle);
+    const char* hit = platform::FindBytes(rest, rest + size, needle);
     if (hit == nullptr) return std::string_view::npos;
-    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (StartsChar(text, boundary, pos)) return pos;
+    const auto pos = static_cast<std::size_t>(hit - text.data());
+    // Moving `boundary` up as the search goes looks at each byte a bounded
+    // number of times, even in long runs of lead-range bytes.
+    if (platform::StartsCharacter(text.data() + boundary, hit)) return pos;
     // `pos` is the second byte of a character, so the next byte starts one.
     boundary = from = pos + 1;
   }
@@ -300,7 +286,7 @@ bool SearchMatcher::FindNearRuns(const Word& w, std::string_view visible, std::s
     std::size_t from = 0;
     if (at > before) {
       from = at - before;
-      if (!StartsChar(visible, 0, from)) --from;
+      if (!platform::StartsCharacter(visible.data(), visible.data() + from)) --from;
       // A window may start on a voiced mark that folds with the kana before
       // it in the whole line: past the first character, folding from here
       // and from the line's start agree.
@@ -363,6 +349,7 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
     std::string visible, folded;
     std::vector<std::size_t> nextForm;
     std::vector<char> mayHold;
+    std::vector<std::uint32_t> opens;
   };
   thread_local Scratch scratch;
   LineHits& hits = scratch.hits;
@@ -384,7 +371,7 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
   // Only a line with a "[" of its own can be a link line: those of the body
   // are found a kilobyte of whole lines at a time, not line by line.
   constexpr std::size_t kOpensAhead = 1024;
-  thread_local std::vector<std::uint32_t> opens;  // from opensFrom on
+  std::vector<std::uint32_t>& opens = scratch.opens;  // from opensFrom on
   std::size_t opensFrom = 0;
   std::size_t opensTo = 0;  // the end of the lines scanned: a line start
   std::size_t nextOpen = 0;
@@ -399,10 +386,11 @@ std::optional<SearchHit> SearchMatcher::MatchPage(std::string_view title,
     if (!m_siftForms.empty()) {
       std::size_t next = std::string_view::npos;
       for (std::size_t i = 0; i < m_siftForms.size(); ++i) {
-        if (m_siftForms[i].size() > 1 && (nextForm[i] == kNotLooked || nextForm[i] < pos)) {
+        if (m_siftForms[i].size() == 1) continue;
+        if (nextForm[i] == kNotLooked || nextForm[i] < pos) {
           nextForm[i] = FindBytesFrom(body, m_siftForms[i], pos);
         }
-        if (m_siftForms[i].size() > 1) next = std::min(next, nextForm[i]);
+        next = std::min(next, nextForm[i]);
       }
       // One byte forms (ASCII, half-width kana) are looked for as characters, their
       // bytes being second bytes of common characters (ﾌ's of の), and only

@@ -17,8 +17,7 @@ inline constexpr std::size_t kMaxScanBytes = 4;
 
 // Appends to `found` the offset from `begin` of every byte in [begin, end)
 // that is one of `bytes` (1 to kMaxScanBytes bytes, none of them NUL or a lead
-// byte)
-// and starts a character, in order. `begin` must start a character (the start
+// byte) and starts a character, in order. `begin` must start a character (the start
 // of a line does); a line end starts characters afresh, as a line is read.
 // When `lineEnds` is given, it gets for each offset found the number of LF
 // bytes in [begin, offset), and the return value is the number of LF bytes

@@ -193,29 +193,6 @@ bool StartsCharacter(const char* begin, const char* p) {
   return (p - run) % 2 == 0;
 }
 
-std::size_t CountByte(const char* begin, const char* end, char byte) {
-  std::size_t count = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes a step: each match adds one to its lane's byte counter, and
-  // the counters are summed before they can overflow.
-  const __m128i wanted = _mm_set1_epi8(byte);
-  constexpr std::size_t kStepsPerSum = 255;
-  while (static_cast<std::size_t>(end - begin) >= 16) {
-    const std::size_t steps =
-        std::min<std::size_t>(kStepsPerSum, static_cast<std::size_t>(end - begin) / 16);
-    __m128i lanes = _mm_setzero_si128();
-    for (std::size_t i = 0; i < steps; ++i, begin += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, wanted));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-  }
-#endif
-  return count + static_cast<std::size_t>(std::count(begin, end, byte));
-}
-
 std::size_t FindLast(std::string_view text, std::string_view marker) {
   std::size_t last = kNpos;
   for (std::size_t pos = Find(text, marker); pos != kNpos;

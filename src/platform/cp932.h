@@ -45,10 +45,6 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
 // bytes after it pair up. Looks back only over the lead bytes right before `p`.
 bool StartsCharacter(const char* begin, const char* p);
 
-// How many times `byte` stands in [begin, end): line numbers for a whole
-// chunk of a book at once, without looking at its lines one by one.
-std::size_t CountByte(const char* begin, const char* end, char byte);
-
 // Compares two names as Windows compares section, key and registry names:
 // ASCII letters in any case, a double-byte character only as the same two
 // bytes (its second byte may look like a letter: ア 83 41, ヂ 83 61).
