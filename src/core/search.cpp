@@ -58,17 +58,10 @@ std::size_t FindBytesFrom(std::string_view text, std::string_view needle, std::s
   return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
 }
 
-// A body line as the reader sees it: a link line by its label. The same split
-// as SplitLinkLine, found with byte searches.
+// A body line as the reader sees it: a link line by its label.
 std::string_view SearchableLine(std::string_view line) {
-  const std::size_t open = FindAtBoundary(line, "[");
-  if (open == std::string_view::npos) return line;
-  const std::size_t close = FindAtBoundary(line, "]", open + 1);
-  if (close != std::string_view::npos) return line.substr(close + 1);
-  // A "]" only before the first "[" still makes a link line.
-  return FindAtBoundary(line.substr(0, open), "]") == std::string_view::npos
-             ? line
-             : line.substr(open + 1);
+  const auto link = SplitLinkLine(line);
+  return link ? link->label : line;
 }
 
 // Raw forms of the folded character `c` (1 or 2 bytes) that a page must hold
